@@ -1,0 +1,357 @@
+#include "platform/json/json.h"
+
+#include "platform/errors/errors.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+
+namespace zuvo::platform::json {
+
+using errors::FormatError;
+using errors::StateError;
+
+// Map ------------------------------------------------------------------------------------------
+
+Map::Map(std::initializer_list<Entry> entries) {
+    for (const auto& e : entries) set(e.first, e.second);
+}
+
+void Map::set(std::string key, Value value) {
+    if (Value* existing = find(key)) {
+        *existing = std::move(value);
+        return;
+    }
+    _entries.emplace_back(std::move(key), std::move(value));
+}
+
+const Value* Map::find(std::string_view key) const {
+    for (const auto& e : _entries) {
+        if (e.first == key) return &e.second;
+    }
+    return nullptr;
+}
+
+Value* Map::find(std::string_view key) {
+    for (auto& e : _entries) {
+        if (e.first == key) return &e.second;
+    }
+    return nullptr;
+}
+
+const Value& Map::at(std::string_view key) const {
+    if (const Value* v = find(key)) return *v;
+    throw StateError("JSON map has no member \"" + std::string(key) + "\"");
+}
+
+bool Map::erase(std::string_view key) {
+    for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+        if (it->first == key) {
+            _entries.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Map::operator==(const Map& other) const {
+    return _entries == other._entries;
+}
+
+// Value ----------------------------------------------------------------------------------------
+
+Value::Value(unsigned long i) {
+    if (i > static_cast<unsigned long>(INT64_MAX)) {
+        _v = BigInt(i);
+    } else {
+        _v = static_cast<int64_t>(i);
+    }
+}
+
+Value::Value(unsigned long long i) {
+    if (i > static_cast<unsigned long long>(INT64_MAX)) {
+        _v = BigInt(i);
+    } else {
+        _v = static_cast<int64_t>(i);
+    }
+}
+
+namespace {
+const char* _kindName(Value::Kind k) {
+    switch (k) {
+    case Value::Kind::Null: return "null";
+    case Value::Kind::Bool: return "bool";
+    case Value::Kind::Int: return "int";
+    case Value::Kind::BigInt: return "big integer";
+    case Value::Kind::Double: return "double";
+    case Value::Kind::String: return "string";
+    case Value::Kind::List: return "list";
+    case Value::Kind::Map: return "map";
+    }
+    return "?";
+}
+
+[[noreturn]] void _wrongKind(Value::Kind have, const char* want) {
+    throw StateError(std::string("JSON value is a ") + _kindName(have) + ", not a " + want);
+}
+} // namespace
+
+bool Value::asBool() const {
+    if (!isBool()) _wrongKind(kind(), "bool");
+    return std::get<bool>(_v);
+}
+
+int64_t Value::asInt() const {
+    if (isInt()) return std::get<int64_t>(_v);
+    if (isBigInt()) {
+        const auto& b = std::get<BigInt>(_v);
+        if (b >= INT64_MIN && b <= INT64_MAX) return static_cast<int64_t>(b);
+    }
+    _wrongKind(kind(), "int");
+}
+
+BigInt Value::asBigInt() const {
+    if (isInt()) return BigInt(std::get<int64_t>(_v));
+    if (isBigInt()) return std::get<BigInt>(_v);
+    _wrongKind(kind(), "integer");
+}
+
+double Value::asDouble() const {
+    if (isDouble()) return std::get<double>(_v);
+    if (isInt()) return static_cast<double>(std::get<int64_t>(_v));
+    _wrongKind(kind(), "double");
+}
+
+const std::string& Value::asString() const {
+    if (!isString()) _wrongKind(kind(), "string");
+    return std::get<std::string>(_v);
+}
+
+const List& Value::asList() const {
+    if (!isList()) _wrongKind(kind(), "list");
+    return std::get<List>(_v);
+}
+
+List& Value::asList() {
+    if (!isList()) _wrongKind(kind(), "list");
+    return std::get<List>(_v);
+}
+
+const Map& Value::asMap() const {
+    if (!isMap()) _wrongKind(kind(), "map");
+    return std::get<Map>(_v);
+}
+
+Map& Value::asMap() {
+    if (!isMap()) _wrongKind(kind(), "map");
+    return std::get<Map>(_v);
+}
+
+const Value* Value::find(std::string_view key) const {
+    if (!isMap()) return nullptr;
+    return std::get<Map>(_v).find(key);
+}
+
+bool Value::operator==(const Value& other) const {
+    if (isInteger() && other.isInteger()) return asBigInt() == other.asBigInt();
+    return _v == other._v;
+}
+
+// Writers ----------------------------------------------------------------------------------------
+
+namespace {
+
+void _writeString(std::string& out, const std::string& s) {
+    out.push_back('"');
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out.push_back(static_cast<char>(c));
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+void _writeDouble(std::string& out, double d) {
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", d);
+    out += buf;
+}
+
+void _write(std::string& out, const Value& v, int indent, int depth) {
+    const auto newline = [&](int level) {
+        if (indent <= 0) return;
+        out.push_back('\n');
+        out.append(static_cast<size_t>(indent * level), ' ');
+    };
+    switch (v.kind()) {
+    case Value::Kind::Null: out += "null"; break;
+    case Value::Kind::Bool: out += v.asBool() ? "true" : "false"; break;
+    case Value::Kind::Int: out += std::to_string(v.asInt()); break;
+    case Value::Kind::BigInt:
+        out.push_back('"');
+        out += v.asBigInt().str();
+        out.push_back('"');
+        break;
+    case Value::Kind::Double: _writeDouble(out, v.asDouble()); break;
+    case Value::Kind::String: _writeString(out, v.asString()); break;
+    case Value::Kind::List: {
+        const auto& list = v.asList();
+        out.push_back('[');
+        if (list.empty()) {
+            out.push_back(']');
+            break;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i > 0) out.push_back(',');
+            newline(depth + 1);
+            _write(out, list[i], indent, depth + 1);
+        }
+        newline(depth);
+        out.push_back(']');
+        break;
+    }
+    case Value::Kind::Map: {
+        const auto& map = v.asMap();
+        out.push_back('{');
+        if (map.empty()) {
+            out.push_back('}');
+            break;
+        }
+        bool first = true;
+        for (const auto& [key, value] : map) {
+            if (!first) out.push_back(',');
+            first = false;
+            newline(depth + 1);
+            _writeString(out, key);
+            out += indent > 0 ? ": " : ":";
+            _write(out, value, indent, depth + 1);
+        }
+        newline(depth);
+        out.push_back('}');
+        break;
+    }
+    }
+}
+
+} // namespace
+
+std::string toCompact(const Value& value) {
+    std::string out;
+    _write(out, value, 0, 0);
+    return out;
+}
+
+std::string toIndented(const Value& value) {
+    std::string out;
+    _write(out, value, 2, 0);
+    return out;
+}
+
+// Parsing ----------------------------------------------------------------------------------------
+
+namespace {
+
+bool _isIntegerLiteral(const std::string& s) {
+    size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
+    if (i >= s.size()) return false;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+    }
+    return true;
+}
+
+/// Builds our tree from nlohmann's SAX events, so that long integers keep every digit.
+class _TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    Value result;
+
+    bool null() override { return _add(Value(nullptr)); }
+    bool boolean(bool v) override { return _add(Value(v)); }
+    bool number_integer(number_integer_t v) override { return _add(Value(static_cast<long long>(v))); }
+    bool number_unsigned(number_unsigned_t v) override { return _add(Value(static_cast<unsigned long long>(v))); }
+    bool number_float(number_float_t v, const string_t& raw) override {
+        if (_isIntegerLiteral(raw)) return _add(Value(BigInt(raw)));
+        return _add(Value(static_cast<double>(v)));
+    }
+    bool string(string_t& v) override { return _add(Value(std::move(v))); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override {
+        _stack.push_back({Value(Map{}), {}});
+        return true;
+    }
+    bool key(string_t& k) override {
+        _stack.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() override { return _close(); }
+    bool start_array(std::size_t) override {
+        _stack.push_back({Value(List{}), {}});
+        return true;
+    }
+    bool end_array() override { return _close(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+        throw FormatError(std::string(ex.what()) + " (at byte " + std::to_string(position) + ")");
+    }
+
+private:
+    struct Frame {
+        Value value;
+        std::string key;
+    };
+
+    bool _add(Value v) {
+        if (_stack.empty()) {
+            result = std::move(v);
+            return true;
+        }
+        Frame& top = _stack.back();
+        if (top.value.isList()) {
+            top.value.asList().push_back(std::move(v));
+        } else {
+            top.value.asMap().set(std::move(top.key), std::move(v));
+        }
+        return true;
+    }
+
+    bool _close() {
+        Value done = std::move(_stack.back().value);
+        _stack.pop_back();
+        return _add(std::move(done));
+    }
+
+    std::vector<Frame> _stack;
+};
+
+} // namespace
+
+Value parse(std::string_view text) {
+    _TreeBuilder builder;
+    try {
+        const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+        if (!ok) throw FormatError("Invalid JSON text");
+    } catch (const nlohmann::json::exception& e) {
+        throw FormatError(e.what());
+    }
+    return std::move(builder.result);
+}
+
+} // namespace zuvo::platform::json

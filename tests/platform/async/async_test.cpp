@@ -1,0 +1,175 @@
+#include "platform/async/await_all.h"
+#include "platform/async/completion.h"
+#include "platform/async/detach.h"
+#include "platform/async/serial_queue.h"
+#include "platform/async/single_flight.h"
+#include "platform/async/timeout.h"
+#include "support/fake_clock.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoroTimer>
+
+#include <stdexcept>
+
+using namespace zuvo::platform;
+using namespace zuvo::platform::async;
+using zuvo::testing::FakeClock;
+using zuvo::testing::runTask;
+using namespace std::chrono_literals;
+
+namespace {
+QCoro::Task<int> waitFor(std::shared_ptr<Completion<int>> c) {
+    co_return co_await *c;
+}
+} // namespace
+
+TEST(Completion, WakesEveryWaiterOnceAndKeepsTheFirstValue) {
+    auto c = std::make_shared<Completion<int>>();
+    auto a = waitFor(c);
+    auto b = waitFor(c);
+    c->setValue(7);
+    c->setValue(8);
+    EXPECT_EQ(runTask(std::move(a)), 7);
+    EXPECT_EQ(runTask(std::move(b)), 7);
+}
+
+TEST(Clock, FakeDelayResumesOnlyWhenTimeHasPassed) {
+    FakeClock clock;
+    bool done = false;
+    auto task = [](FakeClock& c, bool& flag) -> QCoro::Task<> {
+        co_await c.delay(2000ms);
+        flag = true;
+    }(clock, done);
+    clock.advance(1999ms);
+    EXPECT_FALSE(done);
+    clock.advance(1ms);
+    EXPECT_TRUE(done);
+}
+
+TEST(Timeout, GivesTheResultWhenInTime) {
+    FakeClock clock;
+    auto source = std::make_shared<Completion<int>>();
+    auto guarded = withTimeout(waitFor(source), 8000ms, "slow", clock);
+    source->setValue(42);
+    EXPECT_EQ(runTask(std::move(guarded)), 42);
+    EXPECT_EQ(clock.pending(), 0u);
+}
+
+TEST(Timeout, LateReplyAfterTheCallerGaveUpIsIgnoredSafely) {
+    FakeClock clock;
+    auto source = std::make_shared<Completion<int>>();
+    auto guarded = withTimeout(waitFor(source), 8000ms, "Metadata response head", clock);
+    clock.advance(8000ms);
+    try {
+        runTask(std::move(guarded));
+        ADD_FAILURE() << "expected a time-out";
+    } catch (const errors::TimeoutError& e) {
+        EXPECT_STREQ(e.what(), "TimeoutException after 0:00:08.000000: Metadata response head");
+    }
+    source->setValue(1);  // the late reply: nobody listens, nothing breaks
+    source.reset();
+    clock.advance(1000ms);
+}
+
+TEST(Timeout, InnerErrorPassesThrough) {
+    FakeClock clock;
+    auto source = std::make_shared<Completion<int>>();
+    auto guarded = withTimeout(waitFor(source), 8000ms, "x", clock);
+    source->setError(std::make_exception_ptr(errors::StateError("gone")));
+    EXPECT_THROW(runTask(std::move(guarded)), errors::StateError);
+}
+
+TEST(SingleFlight, ConcurrentCallersShareOneAttempt) {
+    SingleFlight<int> flight;
+    int starts = 0;
+    auto gate = std::make_shared<Completion<int>>();
+    auto start = [&]() -> QCoro::Task<int> {
+        ++starts;
+        return waitFor(gate);
+    };
+    auto a = flight.run(start);
+    auto b = flight.run(start);
+    EXPECT_TRUE(flight.running());
+    gate->setValue(5);
+    EXPECT_EQ(runTask(std::move(a)), 5);
+    EXPECT_EQ(runTask(std::move(b)), 5);
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(flight.running());
+    auto again = std::make_shared<Completion<int>>();
+    gate = again;
+    auto c = flight.run(start);
+    again->setValue(6);
+    EXPECT_EQ(runTask(std::move(c)), 6);
+    EXPECT_EQ(starts, 2);
+}
+
+TEST(AwaitAll, ResultsInOrderAndFirstFailureAfterAll) {
+    auto a = std::make_shared<Completion<int>>();
+    auto b = std::make_shared<Completion<int>>();
+    std::vector<QCoro::Task<int>> tasks;
+    tasks.push_back(waitFor(a));
+    tasks.push_back(waitFor(b));
+    auto all = awaitAll(std::move(tasks));
+    b->setValue(2);
+    a->setValue(1);
+    EXPECT_EQ(runTask(std::move(all)), (std::vector<int>{1, 2}));
+
+    auto c = std::make_shared<Completion<int>>();
+    auto d = std::make_shared<Completion<int>>();
+    std::vector<QCoro::Task<int>> more;
+    more.push_back(waitFor(c));
+    more.push_back(waitFor(d));
+    auto failing = awaitAll(std::move(more));
+    c->setError(std::make_exception_ptr(errors::FormatError("first")));
+    d->setError(std::make_exception_ptr(errors::StateError("second")));
+    EXPECT_THROW(runTask(std::move(failing)), errors::FormatError);
+}
+
+TEST(SerialQueue, RunsInOrderAndAFailingStepDoesNotStopTheRest) {
+    SerialQueue queue;
+    std::vector<std::string> log;
+    auto gate = std::make_shared<Completion<int>>();
+    auto first = queue.run([&]() -> QCoro::Task<int> {
+        log.push_back("first:start");
+        const int v = co_await *gate;
+        log.push_back("first:end");
+        co_return v;
+    });
+    auto second = queue.run([&]() -> QCoro::Task<int> {
+        log.push_back("second");
+        throw errors::StateError("step failed");
+        co_return 0;
+    });
+    auto third = queue.run([&]() -> QCoro::Task<int> {
+        log.push_back("third");
+        co_return 3;
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"first:start"}));
+    gate->setValue(1);
+    EXPECT_EQ(runTask(std::move(first)), 1);
+    EXPECT_THROW(runTask(std::move(second)), errors::StateError);
+    EXPECT_EQ(runTask(std::move(third)), 3);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:start", "first:end", "second", "third"}));
+}
+
+TEST(Detach, LogsWhatTheTaskThrows) {
+    static std::string captured;
+    captured.clear();
+    auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) {
+        captured += msg.toStdString();
+    });
+    startDetached([]() -> QCoro::Task<> {
+        throw errors::StateError("background");
+        co_return;
+    }(), "refresh");
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(captured, "refresh: Bad state: background");
+}
+
+TEST(Clock, SystemClockDelayRunsOnTheEventLoop) {
+    const auto before = systemClock().monotonicNow();
+    runTask(systemClock().delay(20ms));
+    EXPECT_GE(systemClock().monotonicNow() - before, 15ms);
+}

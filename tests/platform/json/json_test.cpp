@@ -1,0 +1,75 @@
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+
+#include <gtest/gtest.h>
+
+using namespace zuvo::platform;
+using namespace zuvo::platform::json;
+
+TEST(JsonWriter, KeepsInsertionOrderAndReplacesInPlace) {
+    Map m;
+    m.set("zeta", 1);
+    m.set("alpha", 2);
+    m.set("mid", nullptr);
+    m.set("zeta", "again");
+    EXPECT_EQ(toCompact(Value(m)), R"({"zeta":"again","alpha":2,"mid":null})");
+}
+
+TEST(JsonWriter, BigIntegersAreDecimalStrings) {
+    const BigInt big = BigInt(1) << 100;
+    EXPECT_EQ(toCompact(Value(List{Value(big), Value(7), Value(true)})), R"(["1267650600228229401496703205376",7,true])");
+}
+
+TEST(JsonWriter, TwoSpaceIndent) {
+    Map inner{{"a", 1}, {"b", List{}}};
+    Map outer{{"x", List{Value(1), Value(2)}}, {"y", inner}, {"z", Map{}}};
+    EXPECT_EQ(toIndented(Value(outer)),
+              "{\n"
+              "  \"x\": [\n"
+              "    1,\n"
+              "    2\n"
+              "  ],\n"
+              "  \"y\": {\n"
+              "    \"a\": 1,\n"
+              "    \"b\": []\n"
+              "  },\n"
+              "  \"z\": {}\n"
+              "}");
+}
+
+TEST(JsonWriter, EscapesControlCharactersAndQuotes) {
+    EXPECT_EQ(toCompact(Value("a\"b\\c\n\x01")), R"("a\"b\\c\n\u0001")");
+    EXPECT_EQ(toCompact(Value("Zürich")), "\"Zürich\"");
+}
+
+TEST(JsonParser, ReadsEveryKindAndKeepsOrder) {
+    const Value v = parse(R"({"b":[1,-2,3.5,"x",null,true],"a":{"k":false},"big":340282366920938463463374607431768211455})");
+    ASSERT_TRUE(v.isMap());
+    EXPECT_EQ(v.asMap().entries()[0].first, "b");
+    EXPECT_EQ(v.asMap().entries()[1].first, "a");
+    const auto& list = v.asMap().at("b").asList();
+    EXPECT_EQ(list[0].asInt(), 1);
+    EXPECT_EQ(list[1].asInt(), -2);
+    EXPECT_DOUBLE_EQ(list[2].asDouble(), 3.5);
+    EXPECT_EQ(list[3].asString(), "x");
+    EXPECT_TRUE(list[4].isNull());
+    EXPECT_TRUE(list[5].asBool());
+    EXPECT_EQ(v.asMap().at("big").asBigInt(), (BigInt(1) << 128) - 1);
+}
+
+TEST(JsonParser, LargeIntegersAreNotNarrowed) {
+    EXPECT_EQ(parse("4294967311").asInt(), 4294967311LL);
+    EXPECT_EQ(parse("18446744073709551615").asBigInt(), BigInt("18446744073709551615"));
+}
+
+TEST(JsonParser, MalformedTextAndBadUtf8AreFormatErrors) {
+    for (const std::string& bad : {std::string("{"), std::string("[1,]"), std::string("\"\xff\""), std::string("")}) {
+        EXPECT_THROW(parse(bad), errors::FormatError) << bad;
+    }
+}
+
+TEST(JsonValue, IntegersCompareByValueAcrossKinds) {
+    EXPECT_EQ(Value(5), Value(BigInt(5)));
+    EXPECT_NE(Value(5), Value("5"));
+    EXPECT_THROW(Value("x").asInt(), errors::StateError);
+}

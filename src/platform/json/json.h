@@ -37,10 +37,10 @@ public:
     const Value& at(std::string_view key) const;
     bool erase(std::string_view key);
 
-    size_t size() const noexcept { return _entries.size(); }
-    bool empty() const noexcept { return _entries.empty(); }
-    auto begin() const noexcept { return _entries.begin(); }
-    auto end() const noexcept { return _entries.end(); }
+    size_t size() const noexcept;
+    bool empty() const noexcept;
+    std::vector<Entry>::const_iterator begin() const noexcept;
+    std::vector<Entry>::const_iterator end() const noexcept;
     const std::vector<Entry>& entries() const noexcept { return _entries; }
 
     bool operator==(const Map& other) const;
@@ -103,6 +103,11 @@ public:
 private:
     std::variant<std::nullptr_t, bool, int64_t, BigInt, double, std::string, List, Map> _v;
 };
+
+inline size_t Map::size() const noexcept { return _entries.size(); }
+inline bool Map::empty() const noexcept { return _entries.empty(); }
+inline std::vector<Map::Entry>::const_iterator Map::begin() const noexcept { return _entries.begin(); }
+inline std::vector<Map::Entry>::const_iterator Map::end() const noexcept { return _entries.end(); }
 
 /// Compact text: no white space. Arbitrary-precision integers are written as JSON strings of
 /// their decimal digits.

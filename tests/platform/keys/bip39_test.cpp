@@ -52,7 +52,11 @@ TEST(Bip39, EveryEntropyLength) {
 }
 
 TEST(Bip39, InvalidPhrases) {
-    const char* cases[] = {
+    std::string valid24;
+    for (int i = 0; i < 23; ++i) valid24 += "abandon ";
+    valid24 += "art";
+    ASSERT_TRUE(bip39::isValidPhrase(valid24));
+    const std::string cases[] = {
         "",
         // wrong checksum word
         "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon",
@@ -66,10 +70,9 @@ TEST(Bip39, InvalidPhrases) {
         // counts other than 12, 15, 18, 21 and 24
         "abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
         "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
-        "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon "
-        "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon art",
+        valid24 + " abandon",
     };
-    for (const char* phrase : cases) {
+    for (const auto& phrase : cases) {
         SCOPED_TRACE(phrase);
         EXPECT_FALSE(bip39::isValidPhrase(phrase));
         EXPECT_THROW(bip39::phraseToEntropy(phrase), errors::ArgumentError);

@@ -53,10 +53,17 @@ std::array<uint8_t, N> _fixed(const json::Value& row, std::string_view key) {
 
 } // namespace
 
-TEST(KeyVectors, FileHasEveryGroup) {
+// A further vector file may hold only some of the groups; the shared file holds them all.
+TEST(KeyVectors, FileHasRows) {
+    const bool sharedFile = _vectorPath() == zuvo::testing::sharedDir() / "vectors/keys-and-hashes.json";
+    size_t total = 0;
     for (const char* group : {"bip39", "sr25519_verify", "ss58", "hashes"}) {
-        EXPECT_FALSE(_rows(group).empty()) << group;
+        total += _rows(group).size();
+        if (sharedFile) {
+            EXPECT_FALSE(_rows(group).empty()) << group;
+        }
     }
+    EXPECT_GT(total, 0u);
 }
 
 TEST(KeyVectors, Bip39EntropyPhraseMiniSecretPublicKeyAddress) {

@@ -1,0 +1,44 @@
+#include "platform/rpc/rpc_reply.h"
+
+namespace zuvo::platform::rpc {
+
+std::string RpcError::text() const {
+    return message + " (code " + std::to_string(code) + ")";
+}
+
+RpcError RpcError::fromJson(const json::Value& error) {
+    RpcError out;
+    if (const auto* code = error.find("code"); code && code->isInt()) out.code = code->asInt();
+    if (const auto* message = error.find("message"); message && message->isString()) {
+        out.message = message->asString();
+    } else {
+        out.message = json::toCompact(error);
+    }
+    if (const auto* data = error.find("data")) out.data = *data;
+    return out;
+}
+
+const json::Value& RpcReply::resultOrThrow(std::string_view method) const {
+    if (error) throw RpcCallError(method, *error);
+    return result;
+}
+
+RpcReply RpcReply::fromMessage(const json::Map& message) {
+    RpcReply reply;
+    if (const auto* error = message.find("error"); error && !error->isNull()) {
+        reply.error = RpcError::fromJson(*error);
+        return reply;
+    }
+    if (const auto* result = message.find("result")) reply.result = *result;
+    return reply;
+}
+
+RpcCallError::RpcCallError(std::string_view method, RpcError error)
+    : errors::GeneralError(std::string(method) + " failed: " + error.text()), _error(std::move(error)) {}
+
+SubmissionOutcomeUnknownError::SubmissionOutcomeUnknownError(std::string_view method)
+    : errors::StateError("The connection to the node was lost while " + std::string(method) +
+                         " was pending, so the transaction's outcome is unknown. It was not sent again. "
+                         "Check the account balance and recent transactions before trying again.") {}
+
+} // namespace zuvo::platform::rpc

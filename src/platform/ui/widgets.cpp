@@ -1,0 +1,265 @@
+#include "platform/ui/widgets.h"
+
+#include "platform/ui/assets.h"
+#include "platform/ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace zuvo::platform::ui {
+
+FilledButton::FilledButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    setProperty("filled", true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+FilledButton::FilledButton(IconKind iconKind, const QString& text, QWidget* parent) : FilledButton(text, parent) {
+    setIcon(ui::icon(iconKind, currentScheme().onPrimary));
+    setIconSize(QSize(18, 18));
+}
+
+TextButton::TextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    setProperty("textButton", true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+TextButton::TextButton(IconKind iconKind, const QString& text, QWidget* parent) : TextButton(text, parent) {
+    setIcon(ui::icon(iconKind, currentScheme().primary));
+    setIconSize(QSize(18, 18));
+}
+
+FloatingActionButton::FloatingActionButton(IconKind iconKind, const QString& text, QWidget* parent)
+    : QPushButton(text, parent) {
+    setProperty("fab", true);
+    setCursor(Qt::PointingHandCursor);
+    setIcon(ui::icon(iconKind, currentScheme().onPrimaryContainer));
+    setIconSize(QSize(24, 24));
+}
+
+IconButton::IconButton(IconKind iconKind, const QString& tooltip, int iconSize, QWidget* parent, const QColor& color)
+    : QToolButton(parent) {
+    setIcon(ui::icon(iconKind, color.isValid() ? color : currentScheme().onSurfaceVariant));
+    setIconSize(QSize(iconSize, iconSize));
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    setCursor(Qt::PointingHandCursor);
+    setAutoRaise(true);
+}
+
+TextField::TextField(const QString& label, QWidget* parent) : QWidget(parent), _edit(new QLineEdit(this)), _label(label) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* caption = new QLabel(label, this);
+    caption->setProperty("fieldCaption", true);
+    layout->addWidget(caption);
+    layout->addWidget(_edit);
+    _edit->setAccessibleName(label);
+    _edit->setPlaceholderText(label);
+    setFocusProxy(_edit);
+}
+
+QString TextField::text() const {
+    return _edit->text();
+}
+
+void TextField::setText(const QString& text) {
+    _edit->setText(text);
+}
+
+PinField::PinField(const QString& label, QWidget* parent) : TextField(label, parent) {
+    _edit->setEchoMode(QLineEdit::Password);
+    _edit->setStyleSheet("lineedit-password-character: 8226;");
+    _edit->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                               Qt::ImhNoAutoUppercase | Qt::ImhHiddenText);
+}
+
+void PinField::release() {
+    _edit->clear();
+}
+
+MultiLineField::MultiLineField(const QString& label, int minLines, int maxLines, QWidget* parent)
+    : QWidget(parent), _edit(new QPlainTextEdit(this)), _minLines(minLines), _maxLines(maxLines) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* caption = new QLabel(label, this);
+    caption->setProperty("fieldCaption", true);
+    layout->addWidget(caption);
+    layout->addWidget(_edit);
+    _edit->setAccessibleName(label);
+    _edit->setPlaceholderText(label);
+    _edit->setTabChangesFocus(true);
+    _edit->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
+    setFocusProxy(_edit);
+    connect(_edit, &QPlainTextEdit::textChanged, this, &MultiLineField::_fit);
+    _fit();
+}
+
+QString MultiLineField::text() const {
+    return _edit->toPlainText();
+}
+
+void MultiLineField::clear() {
+    _edit->clear();
+}
+
+void MultiLineField::_fit() {
+    const int lineHeight = _edit->fontMetrics().lineSpacing();
+    int lines = 0;
+    for (QTextBlock block = _edit->document()->begin(); block.isValid(); block = block.next()) {
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    }
+    lines = std::clamp(lines, _minLines, _maxLines);
+    _edit->setFixedHeight(lines * lineHeight + 24);
+}
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize ToggleSwitch::sizeHint() const {
+    return {52, 32};
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+    const auto& c = currentScheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double radius = track.height() / 2;
+    if (isChecked()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.primary);
+    } else {
+        p.setPen(QPen(c.outline, 2));
+        p.setBrush(c.surfaceContainerHigh);
+    }
+    p.drawRoundedRect(track, radius, radius);
+    const double thumb = isChecked() ? track.height() - 8 : track.height() - 16;
+    const double cx = isChecked() ? track.right() - radius : track.left() + radius;
+    p.setPen(Qt::NoPen);
+    p.setBrush(isChecked() ? c.onPrimary : c.outline);
+    p.drawEllipse(QPointF(cx, track.center().y()), thumb / 2, thumb / 2);
+}
+
+SwitchTile::SwitchTile(const QString& title, const QString& subtitle, QWidget* parent)
+    : QWidget(parent), _switch(new ToggleSwitch(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 8, 0, 8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleLabel = new QLabel(title, this);
+    QFont font = titleLabel->font();
+    font.setPointSizeF(font.pointSizeF() * 1.1);
+    titleLabel->setFont(font);
+    auto* subtitleLabel = new QLabel(subtitle, this);
+    subtitleLabel->setProperty("fieldCaption", true);
+    subtitleLabel->setWordWrap(true);
+    texts->addWidget(titleLabel);
+    texts->addWidget(subtitleLabel);
+    row->addLayout(texts, 1);
+    row->addWidget(_switch, 0, Qt::AlignVCenter);
+    _switch->setAccessibleName(title);
+}
+
+bool SwitchTile::isChecked() const {
+    return _switch->isChecked();
+}
+
+void SwitchTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) _switch->toggle();
+    QWidget::mouseReleaseEvent(event);
+}
+
+Spinner::Spinner(const QColor& color, int diameter, QWidget* parent)
+    : QWidget(parent), _color(color.isValid() ? color : currentScheme().primary), _diameter(diameter) {
+    setFixedSize(diameter, diameter);
+    _timer.setInterval(16);
+    connect(&_timer, &QTimer::timeout, this, [this] {
+        _angle = (_angle + 6) % 360;
+        update();
+    });
+}
+
+QSize Spinner::sizeHint() const {
+    return {_diameter, _diameter};
+}
+
+void Spinner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double width = std::max(3.0, _diameter / 9.0);
+    p.setPen(QPen(_color, width, Qt::SolidLine, Qt::RoundCap));
+    const QRectF box = QRectF(rect()).adjusted(width, width, -width, -width);
+    p.drawArc(box, -_angle * 16, 270 * 16);
+}
+
+void Spinner::showEvent(QShowEvent* event) {
+    _timer.start();
+    QWidget::showEvent(event);
+}
+
+void Spinner::hideEvent(QHideEvent* event) {
+    _timer.stop();
+    QWidget::hideEvent(event);
+}
+
+ImageLabel::ImageLabel(const QString& asset, int width, int height, QWidget* parent) : QLabel(parent) {
+    setFixedSize(width, height);
+    const QPixmap picture = assetPixmap(asset);
+    if (!picture.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap scaled = picture.scaled(QSize(width, height) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        setPixmap(scaled);
+    }
+    setAlignment(Qt::AlignCenter);
+}
+
+Card::Card(QWidget* parent) : QFrame(parent) {
+    setProperty("card", true);
+}
+
+ScrollColumn::ScrollColumn(QWidget* parent) : QWidget(parent), _content(new QWidget), _column(new QVBoxLayout(_content)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    area->setStyleSheet("QScrollArea { background: transparent; }");
+    _content->setAutoFillBackground(false);
+    _content->setObjectName("scrollContent");
+    _content->setStyleSheet("QWidget#scrollContent { background: transparent; }");
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(0);
+    area->setWidget(_content);
+    outer->addWidget(area);
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* selectableLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace zuvo::platform::ui

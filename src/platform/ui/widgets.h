@@ -1,0 +1,173 @@
+#pragma once
+
+#include "platform/ui/icons.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace zuvo::platform::ui {
+
+/// The filled, rounded button of a screen's main action (primary colour).
+class FilledButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit FilledButton(const QString& text, QWidget* parent = nullptr);
+    FilledButton(IconKind iconKind, const QString& text, QWidget* parent = nullptr);
+};
+
+/// A flat button in the primary colour (dialog actions).
+class TextButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TextButton(const QString& text, QWidget* parent = nullptr);
+    TextButton(IconKind iconKind, const QString& text, QWidget* parent = nullptr);
+};
+
+/// The floating action button with an icon and a label.
+class FloatingActionButton : public QPushButton {
+    Q_OBJECT
+public:
+    FloatingActionButton(IconKind iconKind, const QString& text, QWidget* parent = nullptr);
+};
+
+/// A round icon-only button with a tooltip.
+class IconButton : public QToolButton {
+    Q_OBJECT
+public:
+    IconButton(IconKind iconKind, const QString& tooltip, int iconSize = 24, QWidget* parent = nullptr,
+               const QColor& color = QColor());
+};
+
+/// A single-line text field under its label; the line edit's accessible name is the label.
+class TextField : public QWidget {
+    Q_OBJECT
+public:
+    explicit TextField(const QString& label, QWidget* parent = nullptr);
+
+    QLineEdit* edit() const { return _edit; }
+    QString text() const;
+    void setText(const QString& text);
+    QString label() const { return _label; }
+
+protected:
+    QLineEdit* _edit;
+
+private:
+    QString _label;
+};
+
+/// A PIN field: obscured with "•", numbers preferred by the input method, nothing enforced.
+class PinField : public TextField {
+    Q_OBJECT
+public:
+    explicit PinField(const QString& label = "PIN", QWidget* parent = nullptr);
+    /// Empties the field (the typed PIN does not outlive it).
+    void release();
+};
+
+/// A visible multi-line text field under its label, 2 to 4 lines high.
+class MultiLineField : public QWidget {
+    Q_OBJECT
+public:
+    MultiLineField(const QString& label, int minLines, int maxLines, QWidget* parent = nullptr);
+
+    QPlainTextEdit* edit() const { return _edit; }
+    QString text() const;
+    void clear();
+
+private:
+    void _fit();
+
+    QPlainTextEdit* _edit;
+    int _minLines;
+    int _maxLines;
+};
+
+/// An on/off switch: a rounded track with a round thumb.
+class ToggleSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ToggleSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+/// A row with a title, a subtitle and a switch at its right; a click anywhere toggles it.
+class SwitchTile : public QWidget {
+    Q_OBJECT
+public:
+    SwitchTile(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
+    ToggleSwitch* toggle() const { return _switch; }
+    bool isChecked() const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ToggleSwitch* _switch;
+};
+
+/// An indeterminate circular progress spinner.
+class Spinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit Spinner(const QColor& color = QColor(), int diameter = 36, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QColor _color;
+    int _diameter;
+    int _angle = 0;
+    QTimer _timer;
+};
+
+/// An asset picture drawn at a fixed logical size.
+class ImageLabel : public QLabel {
+    Q_OBJECT
+public:
+    ImageLabel(const QString& asset, int width, int height, QWidget* parent = nullptr);
+};
+
+/// A rounded surface holding one group of content.
+class Card : public QFrame {
+    Q_OBJECT
+public:
+    explicit Card(QWidget* parent = nullptr);
+};
+
+/// A vertically scrolling, transparent column; add widgets to `column()`.
+class ScrollColumn : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScrollColumn(QWidget* parent = nullptr);
+    QVBoxLayout* column() const { return _column; }
+    QWidget* content() const { return _content; }
+
+private:
+    QWidget* _content;
+    QVBoxLayout* _column;
+};
+
+/// A label with bold text.
+QLabel* boldLabel(const QString& text, QWidget* parent = nullptr);
+
+/// A label whose text can be selected with the mouse and the keyboard.
+QLabel* selectableLabel(const QString& text, QWidget* parent = nullptr);
+
+} // namespace zuvo::platform::ui

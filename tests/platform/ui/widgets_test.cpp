@@ -1,0 +1,110 @@
+#include "platform/ui/assets.h"
+#include "platform/ui/scaffold.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/theme.h"
+#include "platform/ui/widgets.h"
+
+#include "support/fake_clock.h"
+#include "support/ui/ui_test_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace zuvo::platform::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using zuvo::testing::settle;
+
+TEST(SnackBarTest, AMessageStaysFourSecondsAndANewOneReplacesIt) {
+    zuvo::testing::FakeClock clock;
+    zuvo::testing::TestWindow window(clock);
+    window.show();
+    auto* screen = new Screen;
+    window.navigator().push(screen);
+
+    screen->showSnackBar("Invalid PIN");
+    EXPECT_EQ(window.snackBars().currentMessage(), "Invalid PIN");
+    EXPECT_TRUE(window.snackBars().isVisible());
+    const QRect bar = window.snackBars().geometry();
+    EXPECT_GE(bar.top(), window.height() / 2) << "at the foot of the window";
+    EXPECT_EQ(bar.bottom(), window.height() - 12 - 1);
+
+    clock.advance(3'999ms);
+    EXPECT_EQ(window.snackBars().currentMessage(), "Invalid PIN");
+    screen->showSnackBar("Address copied: Main");
+    clock.advance(3'999ms);
+    EXPECT_EQ(window.snackBars().currentMessage(), "Address copied: Main") << "the new message has its own 4 s";
+    clock.advance(1ms);
+    EXPECT_TRUE(window.snackBars().currentMessage().isEmpty());
+    EXPECT_FALSE(window.snackBars().isVisible());
+    EXPECT_EQ(window.snackBars().history(), (QStringList{"Invalid PIN", "Address copied: Main"}));
+}
+
+TEST(ThemeTest, TheSchemeIsATonalPaletteOfTheBlueSeed) {
+    const auto scheme = ColorScheme::fromSeed(seedBlue());
+    // Roles sit at their tones (CIE L*), and every role keeps the seed's blue hue.
+    EXPECT_NEAR(lightnessOf(scheme.primary), 40, 1.0);
+    EXPECT_NEAR(lightnessOf(scheme.onPrimary), 100, 1.0);
+    EXPECT_NEAR(lightnessOf(scheme.primaryContainer), 90, 1.0);
+    EXPECT_NEAR(lightnessOf(scheme.surface), 98, 1.0);
+    EXPECT_NEAR(lightnessOf(scheme.onSurface), 10, 1.0);
+    const double seedHue = TonalPalette::fromColor(seedBlue()).hue();
+    for (const QColor& role : {scheme.primary, scheme.primaryContainer, scheme.secondary}) {
+        EXPECT_NEAR(TonalPalette::fromColor(role).hue(), seedHue, 3.0) << role.name().toStdString();
+    }
+    EXPECT_GT(scheme.primary.blue(), scheme.primary.red());
+    EXPECT_GT(scheme.primary.blue(), scheme.primary.green());
+
+    // Tones darken monotonically from 100 to 0 and stay inside sRGB.
+    const TonalPalette palette = TonalPalette::fromColor(seedBlue());
+    double previous = 101;
+    for (int tone = 100; tone >= 0; tone -= 10) {
+        const double l = lightnessOf(palette.tone(tone));
+        EXPECT_LT(l, previous);
+        EXPECT_NEAR(l, tone, 1.0);
+        previous = l;
+    }
+}
+
+TEST(ScaffoldTest, TheFrameInsetsItsBodyAndPlacesTheBarIconAndFloatingButton) {
+    applyTheme(*qApp);
+    auto* body = new QLabel("Body");
+    auto* bar = new AppBar("Accounts");
+    auto* fab = new FloatingActionButton(IconKind::add, "Add Account");
+    ZuvoScaffold scaffold(bar, body, fab);
+    scaffold.resize(420, 760);
+    scaffold.show();
+    settle();
+
+    EXPECT_EQ(body->geometry().left(), ZuvoScaffold::kBodyPadding);
+    EXPECT_EQ(body->geometry().top(), bar->height() + ZuvoScaffold::kBodyPadding);
+    EXPECT_EQ(scaffold.width() - body->geometry().right() - 1, ZuvoScaffold::kBodyPadding);
+    EXPECT_EQ(scaffold.height() - body->geometry().bottom() - 1, ZuvoScaffold::kBodyPadding);
+
+    auto* icon = bar->findChild<ImageLabel*>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->size(), QSize(28, 28));
+    EXPECT_FALSE(icon->pixmap().isNull()) << "the icon is installed beside the program";
+    EXPECT_FALSE(assetPixmap(kBackgroundAsset).isNull());
+
+    EXPECT_EQ(fab->geometry().right(), scaffold.width() - 16 - 1);
+    EXPECT_EQ(fab->geometry().bottom(), scaffold.height() - 16 - 1);
+    EXPECT_FALSE(bar->backButton()->isVisible()) << "no navigator to go back in";
+
+    // The dark layer over the picture: the body's background is the picture darkened by a quarter.
+    const QImage shot = scaffold.grab().toImage();
+    const QColor corner = shot.pixelColor(scaffold.width() - 2, scaffold.height() / 2);
+    const QImage picture = coverPixmap(assetPixmap(kBackgroundAsset), scaffold.size()).toImage();
+    const QColor raw = picture.pixelColor(scaffold.width() - 2, scaffold.height() / 2);
+    EXPECT_NEAR(corner.red(), raw.red() * 0.75, 3);
+    EXPECT_NEAR(corner.blue(), raw.blue() * 0.75, 3);
+    zuvo::testing::saveScreenshot(&scaffold, "ui_scaffold");
+}
+
+} // namespace
+} // namespace zuvo::platform::ui

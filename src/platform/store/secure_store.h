@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <optional>
+#include <string>
+
+namespace zuvo::platform::store {
+
+/// The wallet's secure key-value store of text values. Every operation is asynchronous and
+/// fails with an error of our family when the store cannot be read or written.
+class SecureStore {
+public:
+    virtual ~SecureStore() = default;
+
+    /// The value stored under `key`, or none.
+    virtual QCoro::Task<std::optional<std::string>> read(std::string key) = 0;
+    /// Stores `value` under `key`, replacing an earlier value; none deletes the key.
+    virtual QCoro::Task<> write(std::string key, std::optional<std::string> value) = 0;
+    /// Removes `key`; nothing happens when it is absent.
+    virtual QCoro::Task<> remove(std::string key) = 0;
+};
+
+} // namespace zuvo::platform::store

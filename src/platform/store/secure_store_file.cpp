@@ -1,0 +1,227 @@
+#include "platform/store/secure_store_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace zuvo::platform::store {
+
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+constexpr int kSaveAttempts = 3;
+
+std::string _describe(std::string_view what, const std::filesystem::path& where, int error) {
+    return std::string(what) + " " + where.string() + ": " + std::strerror(error);
+}
+
+/// One queue per store file, shared by every SecureStoreFile of that path in this process.
+std::shared_ptr<async::SerialQueue> _queueFor(const std::filesystem::path& file) {
+    static std::map<std::string, std::weak_ptr<async::SerialQueue>> queues;
+    auto& slot = queues[file.string()];
+    auto queue = slot.lock();
+    if (!queue) {
+        queue = std::make_shared<async::SerialQueue>();
+        slot = queue;
+    }
+    return queue;
+}
+
+std::filesystem::path _normalised(const std::filesystem::path& file) {
+    std::error_code error;
+    auto canonical = std::filesystem::weakly_canonical(file, error);
+    if (error) return std::filesystem::absolute(file).lexically_normal();
+    return canonical;
+}
+
+class _Fd {
+public:
+    explicit _Fd(int fd) : _fd(fd) {}
+    _Fd(const _Fd&) = delete;
+    _Fd& operator=(const _Fd&) = delete;
+    ~_Fd() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    int get() const noexcept { return _fd; }
+    /// Closes now and reports whether the close succeeded.
+    bool close() {
+        const int fd = _fd;
+        _fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int _fd;
+};
+
+/// All bytes of the file; none when the file does not exist (or vanished before it was opened).
+std::optional<crypto::Bytes> _readAll(const std::filesystem::path& file) {
+    _Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw FileSystemError(_describe("Cannot open the secure store file", file, errno));
+    }
+    crypto::Bytes bytes;
+    uint8_t buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileSystemError(_describe("Cannot read the secure store file", file, errno));
+        }
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    return bytes;
+}
+
+void _writeAll(int fd, const crypto::Bytes& bytes, const std::filesystem::path& file) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw FileSystemError(_describe("Cannot write", file, errno));
+        }
+        done += static_cast<size_t>(put);
+    }
+}
+
+/// Writes the bytes to a temporary file beside the store file, flushes it, renames it over the
+/// store file and flushes the folder, so the store file always holds a complete old or new content.
+void _replaceAtomically(const std::filesystem::path& file, const crypto::Bytes& bytes) {
+    const std::filesystem::path temporary = file.string() + ".tmp";
+    try {
+        _Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kFileMode));
+        if (fd.get() < 0) throw FileSystemError(_describe("Cannot create", temporary, errno));
+        if (::fchmod(fd.get(), kFileMode) != 0) throw FileSystemError(_describe("Cannot protect", temporary, errno));
+        _writeAll(fd.get(), bytes, temporary);
+        if (::fsync(fd.get()) != 0) throw FileSystemError(_describe("Cannot flush", temporary, errno));
+        if (!fd.close()) throw FileSystemError(_describe("Cannot close", temporary, errno));
+        if (::rename(temporary.c_str(), file.c_str()) != 0) {
+            throw FileSystemError(_describe("Cannot replace the secure store file", file, errno));
+        }
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    // The rename is durable only once the folder itself is flushed.
+    _Fd folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) ::fsync(folder.get());
+}
+
+} // namespace
+
+SecureStoreFile::SecureStoreFile(std::filesystem::path file, std::shared_ptr<DataProtector> protector)
+    : _file(_normalised(file)), _protector(std::move(protector)), _queue(_queueFor(_file)) {}
+
+void SecureStoreFile::_ensureFolder() const {
+    const std::filesystem::path folder = _file.parent_path();
+    std::vector<std::filesystem::path> missing;
+    std::error_code ignored;
+    for (auto p = folder; !p.empty() && !std::filesystem::exists(p, ignored); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), kFolderMode) != 0 && errno != EEXIST) {
+            throw FileSystemError(_describe("Cannot create the folder", *it, errno));
+        }
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) throw FileSystemError(_describe("Cannot find the folder", folder, errno));
+    if ((info.st_mode & 07777) != kFolderMode && ::chmod(folder.c_str(), kFolderMode) != 0) {
+        throw FileSystemError(_describe("Cannot protect the folder", folder, errno));
+    }
+}
+
+QCoro::Task<json::Map> SecureStoreFile::_load() {
+    _ensureFolder();
+    auto sealed = _readAll(_file);
+    if (!sealed) co_return json::Map{};
+    crypto::Bytes plain = co_await _protector->unprotect(std::move(*sealed));
+    const std::string_view text(reinterpret_cast<const char*>(plain.data()), plain.size());
+    json::Value parsed;
+    try {
+        parsed = json::parse(text);
+    } catch (...) {
+        crypto::wipe(plain);
+        throw;
+    }
+    crypto::wipe(plain);
+    if (!parsed.isMap()) throw errors::FormatError("JSON is not an object.");
+    json::Map records;
+    for (const auto& [name, value] : parsed.asMap()) {
+        if (value.isString()) records.set(name, value.asString());
+    }
+    co_return records;
+}
+
+QCoro::Task<> SecureStoreFile::_save(const json::Map& records) {
+    std::string text = json::toCompact(json::Value(records));
+    crypto::Bytes sealed = co_await _protector->protect(crypto::Bytes(text.begin(), text.end()));
+    crypto::wipe(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
+    _ensureFolder();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            _replaceAtomically(_file, sealed);
+            co_return;
+        } catch (const FileSystemError&) {
+            if (attempt == kSaveAttempts) throw;
+        }
+    }
+}
+
+// Each step is made into a named task before it is awaited: g++ 12 mishandles a lambda (or any
+// brace-made temporary) that lives inside a co_await expression.
+
+QCoro::Task<std::optional<std::string>> SecureStoreFile::read(std::string key) {
+    auto step = [this, key = std::move(key)]() { return _readNow(key); };
+    auto queued = _queue->run(std::move(step));
+    co_return co_await std::move(queued);
+}
+
+QCoro::Task<> SecureStoreFile::write(std::string key, std::optional<std::string> value) {
+    if (!value) {
+        auto removal = remove(std::move(key));
+        co_await std::move(removal);
+        co_return;
+    }
+    auto step = [this, key = std::move(key), value = std::move(*value)]() { return _writeNow(key, value); };
+    auto queued = _queue->run(std::move(step));
+    co_await std::move(queued);
+}
+
+QCoro::Task<> SecureStoreFile::remove(std::string key) {
+    auto step = [this, key = std::move(key)]() { return _removeNow(key); };
+    auto queued = _queue->run(std::move(step));
+    co_await std::move(queued);
+}
+
+QCoro::Task<std::optional<std::string>> SecureStoreFile::_readNow(std::string key) {
+    const json::Map records = co_await _load();
+    const json::Value* value = records.find(key);
+    if (!value) co_return std::nullopt;
+    co_return value->asString();
+}
+
+QCoro::Task<> SecureStoreFile::_writeNow(std::string key, std::string value) {
+    json::Map records = co_await _load();
+    records.set(std::move(key), std::move(value));
+    co_await _save(records);
+}
+
+QCoro::Task<> SecureStoreFile::_removeNow(std::string key) {
+    json::Map records = co_await _load();
+    if (records.erase(key)) co_await _save(records);
+}
+
+} // namespace zuvo::platform::store

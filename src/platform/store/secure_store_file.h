@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/async/serial_queue.h"
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "platform/store/data_protector.h"
+#include "platform/store/secure_store.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace zuvo::platform::store {
+
+/// A file-system failure of the store file: "FileSystemException: " + what and where.
+class FileSystemError : public errors::Error {
+public:
+    explicit FileSystemError(std::string message) : Error("FileSystemException: ", std::move(message)) {}
+};
+
+/// The store as one protected file: the compact JSON object of every record (members in the
+/// order of their first write) sealed by a data protector. Each operation loads the whole file;
+/// a change saves it to a temporary file in the same folder, flushed and then renamed over the
+/// old one, so a crash leaves either the old or the new content. The operations on one file run
+/// one at a time, in the order they were called, across every SecureStoreFile of that path.
+class SecureStoreFile final : public SecureStore {
+public:
+    SecureStoreFile(std::filesystem::path file, std::shared_ptr<DataProtector> protector);
+
+    QCoro::Task<std::optional<std::string>> read(std::string key) override;
+    QCoro::Task<> write(std::string key, std::optional<std::string> value) override;
+    QCoro::Task<> remove(std::string key) override;
+
+    const std::filesystem::path& path() const noexcept { return _file; }
+
+private:
+    /// The records in file order; an absent file is an empty map. Members that are not text are dropped.
+    QCoro::Task<json::Map> _load();
+    QCoro::Task<> _save(const json::Map& records);
+    QCoro::Task<std::optional<std::string>> _readNow(std::string key);
+    QCoro::Task<> _writeNow(std::string key, std::string value);
+    QCoro::Task<> _removeNow(std::string key);
+    void _ensureFolder() const;
+
+    std::filesystem::path _file;
+    std::shared_ptr<DataProtector> _protector;
+    std::shared_ptr<async::SerialQueue> _queue;
+};
+
+} // namespace zuvo::platform::store

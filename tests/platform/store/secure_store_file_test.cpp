@@ -1,0 +1,244 @@
+#include "platform/async/await_all.h"
+#include "platform/errors/errors.h"
+#include "platform/hex/hex.h"
+#include "platform/store/memory_protector.h"
+#include "platform/store/sealed_box.h"
+#include "platform/store/secure_store_file.h"
+#include "store_test_values.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace zuvo::platform;
+using namespace zuvo::platform::store;
+using zuvo::testing::readFileBytes;
+using zuvo::testing::runTask;
+
+namespace {
+
+constexpr std::array<uint8_t, 32> kKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                          17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+
+class SecureStoreFileTest : public ::testing::Test {
+public:
+    void SetUp() override { ASSERT_TRUE(_dir.isValid()); }
+
+    /// The store file sits two folders below the temporary folder, so the test sees them made.
+    std::filesystem::path file() const {
+        return std::filesystem::path(_dir.path().toStdString()) / "Company" / "Product" / kFileName;
+    }
+    std::shared_ptr<MemoryProtector> protector() { return _protector; }
+    std::unique_ptr<SecureStoreFile> open() { return std::make_unique<SecureStoreFile>(file(), _protector); }
+
+    /// The plain text of the file, opened with the test's key.
+    std::string plainText() const {
+        const auto sealed = readFileBytes(file());
+        const auto plain = openWithKey(kKey, sealed);
+        if (!plain) throw std::runtime_error("the file does not open with the test key");
+        return std::string(plain->begin(), plain->end());
+    }
+
+    /// Puts a file sealed with the test's key holding exactly `plain`.
+    void plantFile(std::string_view plain) const {
+        std::filesystem::create_directories(file().parent_path());
+        const auto sealed = sealWithKey(kKey, crypto::bytesOf(plain));
+        std::ofstream(file(), std::ios::binary).write(reinterpret_cast<const char*>(sealed.data()),
+                                                      static_cast<std::streamsize>(sealed.size()));
+    }
+
+    static constexpr const char* kFileName = "store.dat";
+    QTemporaryDir _dir;
+    std::shared_ptr<MemoryProtector> _protector = std::make_shared<MemoryProtector>(kKey);
+};
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+TEST_F(SecureStoreFileTest, ReadingWithoutAFileGivesNoneAndMakesOnlyTheFolder) {
+    auto store = open();
+    EXPECT_EQ(runTask(store->read("pin_salt")), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_directory(file().parent_path()));
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_EQ(modeOf(file().parent_path()), 0700u);
+}
+
+TEST_F(SecureStoreFileTest, FileIsTheSealedCompactObjectInFirstWriteOrder) {
+    auto store = open();
+    runTask(store->write("has_seen_splash", std::string("true")));
+    runTask(store->write("pin_salt", std::string("c2FsdA==")));
+    runTask(store->write("accounts_list", std::string(R"([{"id":"1"}])")));
+    runTask(store->write("pin_salt", std::string("bmV3")));  // an overwrite keeps its place
+    runTask(store->write("odd", std::string("quote \" backslash \\ line\nünï")));
+
+    EXPECT_EQ(plainText(), R"({"has_seen_splash":"true","pin_salt":"bmV3","accounts_list":"[{\"id\":\"1\"}]",)"
+                           R"("odd":"quote \" backslash \\ line\nünï"})");
+    // nonce ‖ ciphertext ‖ tag, nothing else.
+    EXPECT_EQ(readFileBytes(file()).size(), 12 + plainText().size() + 16);
+    EXPECT_EQ(modeOf(file()), 0600u);
+    // Nothing but the store file is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file().parent_path()),
+                            std::filesystem::directory_iterator()), 1);
+
+    auto reopened = open();
+    EXPECT_EQ(runTask(reopened->read("odd")), "quote \" backslash \\ line\nünï");
+    EXPECT_EQ(runTask(reopened->read("pin_salt")), "bmV3");
+}
+
+TEST_F(SecureStoreFileTest, WritingNoneDeletesAndDeletingAnAbsentKeyLeavesTheBytesAlone) {
+    auto store = open();
+    runTask(store->write("active_account_id", std::string("17")));
+    runTask(store->write("pin_salt", std::string("x")));
+    runTask(store->write("active_account_id", std::nullopt));
+    EXPECT_EQ(runTask(store->read("active_account_id")), std::nullopt);
+    EXPECT_EQ(plainText(), R"({"pin_salt":"x"})");
+
+    // A fresh seal would have a fresh nonce: identical bytes mean no save happened.
+    const auto before = readFileBytes(file());
+    runTask(store->remove("active_account_id"));
+    runTask(store->write("never_written", std::nullopt));
+    EXPECT_EQ(readFileBytes(file()), before);
+
+    // A write of an unchanged value still rewrites the file.
+    runTask(store->write("pin_salt", std::string("x")));
+    EXPECT_NE(readFileBytes(file()), before);
+}
+
+TEST_F(SecureStoreFileTest, MembersThatAreNotTextAreDroppedOnLoadAndOnTheNextSave) {
+    plantFile(R"({"a":"1","n":5,"l":["x"],"o":{"k":"v"},"nul":null,"b":"2"})");
+    auto store = open();
+    EXPECT_EQ(runTask(store->read("a")), "1");
+    EXPECT_EQ(runTask(store->read("n")), std::nullopt);
+    EXPECT_EQ(runTask(store->read("l")), std::nullopt);
+    runTask(store->write("c", std::string("3")));
+    EXPECT_EQ(plainText(), R"({"a":"1","b":"2","c":"3"})");
+}
+
+TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(SecureStoreFileTest&)> prepare;
+        std::string expectedText;  // the error's text starts with this
+    };
+    const std::vector<Case> cases = {
+        {"sealed with another key",
+         [](SecureStoreFileTest& t) {
+             std::filesystem::create_directories(t.file().parent_path());
+             const auto sealed = sealWithKey(crypto::randomBytes(32), crypto::bytesOf(R"({"a":"1"})"));
+             std::ofstream(t.file(), std::ios::binary)
+                 .write(reinterpret_cast<const char*>(sealed.data()), static_cast<std::streamsize>(sealed.size()));
+         },
+         "ProtectorException: "},
+        {"damaged", [](SecureStoreFileTest& t) {
+             t.plantFile(R"({"a":"1"})");
+             auto bytes = readFileBytes(t.file());
+             bytes[bytes.size() / 2] ^= 0x01;
+             std::ofstream(t.file(), std::ios::binary)
+                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+         },
+         "ProtectorException: "},
+        {"empty file", [](SecureStoreFileTest& t) {
+             std::filesystem::create_directories(t.file().parent_path());
+             std::ofstream(t.file(), std::ios::binary);
+         },
+         "ProtectorException: "},
+        {"keyring locked", [](SecureStoreFileTest& t) {
+             t.plantFile(R"({"a":"1"})");
+             t.protector()->failWith(ProtectorError::Cause::KeyringLocked);
+         },
+         "ProtectorException: "},
+        {"not JSON", [](SecureStoreFileTest& t) { t.plantFile("{\"a\":"); }, "FormatException: "},
+        {"invalid UTF-8", [](SecureStoreFileTest& t) { t.plantFile("{\"a\":\"\xff\"}"); }, "FormatException: "},
+        {"not an object", [](SecureStoreFileTest& t) { t.plantFile(R"(["a","1"])"); },
+         "FormatException: JSON is not an object."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file().parent_path());
+        protector()->failWith(std::nullopt);
+        c.prepare(*this);
+        const auto before = readFileBytes(file());
+        auto store = open();
+        for (int op = 0; op < 3; ++op) {
+            try {
+                if (op == 0) runTask(store->read("a"));
+                if (op == 1) runTask(store->write("a", std::string("2")));
+                if (op == 2) runTask(store->remove("a"));
+                ADD_FAILURE() << "operation " << op << " did not fail";
+            } catch (const errors::Error& e) {
+                EXPECT_EQ(e.text().rfind(c.expectedText, 0), 0u) << e.text();
+            }
+        }
+        EXPECT_EQ(readFileBytes(file()), before);
+    }
+}
+
+TEST_F(SecureStoreFileTest, FiftyOverlappingWritesOfDifferentKeysAllSurvive) {
+    // Two stores of the same file, as the journal and the account store would hold.
+    auto journal = open();
+    auto accounts = open();
+    std::vector<QCoro::Task<int>> writes;
+    for (int i = 0; i < 50; ++i) {
+        auto& store = i % 2 == 0 ? *journal : *accounts;
+        writes.push_back([](SecureStore& s, int n) -> QCoro::Task<int> {
+            co_await s.write("key" + std::to_string(n), "value" + std::to_string(n));
+            co_return n;
+        }(store, i));
+    }
+    runTask(async::awaitAll(std::move(writes)));
+
+    auto reopened = open();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(runTask(reopened->read("key" + std::to_string(i))), "value" + std::to_string(i)) << i;
+    }
+}
+
+TEST_F(SecureStoreFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContent) {
+    const QString child = ZUVO_STORE_TEST_CHILD;
+    const QString key = QString::fromStdString(hex::encodeBare(kKey));
+    std::optional<uint64_t> stored;  // what the file held after the previous kill
+    auto* random = QRandomGenerator::global();
+    int killedMidWrite = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const uint64_t first = stored ? *stored + 1 : 0;
+        QProcess process;
+        process.start(child, {"save-loop", QString::fromStdString(file().string()), key, QString::number(first)});
+        ASSERT_TRUE(process.waitForStarted(10'000));
+        // Kill at a random moment once the first save of this round has finished.
+        ASSERT_TRUE(process.waitForReadyRead(30'000)) << process.readAllStandardError().toStdString();
+        std::this_thread::sleep_for(std::chrono::microseconds(random->bounded(20'000)));
+        process.kill();
+        ASSERT_TRUE(process.waitForFinished(10'000));
+        const QStringList lines = QString::fromLatin1(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        const uint64_t lastDone = lines.last().toULongLong();
+
+        auto store = open();
+        const auto value = runTask(store->read("seq"));
+        ASSERT_TRUE(value.has_value());
+        const auto n = zuvo::testing::crashTestNumber(*value);
+        ASSERT_TRUE(n.has_value()) << "the stored value is torn";
+        // The last finished save, or the one the kill interrupted.
+        EXPECT_TRUE(*n == lastDone || *n == lastDone + 1) << *n << " after " << lastDone;
+        if (*n == lastDone) ++killedMidWrite;
+        stored = *n;
+    }
+    // Most kills land inside a save; the test would show nothing if none did.
+    EXPECT_GT(killedMidWrite, 0);
+}

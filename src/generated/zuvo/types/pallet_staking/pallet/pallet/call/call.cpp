@@ -1,0 +1,9 @@
+#include "generated/zuvo/types/pallet_staking/pallet/pallet/call/call.h"
+
+#include "generated/zuvo/engine/define.h"
+
+namespace zuvo::generated::types::pallet_staking::pallet::pallet::call {
+
+ZUVO_DEFINE_CODEC(Call);
+
+} // namespace zuvo::generated::types::pallet_staking::pallet::pallet::call

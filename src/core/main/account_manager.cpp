@@ -1,0 +1,154 @@
+#include "core/main/account_manager.h"
+
+#include "core/main/storage_keys.h"
+#include "core/main/text.h"
+#include "platform/errors/errors.h"
+#include "platform/keys/account_key_pair.h"
+#include "platform/keys/bip39.h"
+
+#include <boost/multiprecision/cpp_int.hpp>
+
+#include <algorithm>
+#include <chrono>
+
+namespace zuvo::core {
+
+namespace json = platform::json;
+
+AccountManager::AccountManager(platform::store::SecureStore& store, platform::async::Clock& clock, QObject* parent)
+    : QObject(parent), _store(store), _clock(clock) {}
+
+QCoro::Task<> AccountManager::loadAccounts() {
+    // 1. The list, when there is one.
+    if (const auto listed = co_await _store.read(StorageKeys::accountsList)) {
+        const json::Value parsed = json::parse(*listed);
+        if (!parsed.isList()) throw platform::errors::FormatError("The account list is not a JSON array");
+        std::vector<WalletAccount> accounts;
+        for (const auto& element : parsed.asList()) accounts.push_back(WalletAccount::fromJson(element));
+        _accounts = std::move(accounts);
+    }
+
+    // 2. and 3. The active account: the one named, else the first.
+    const auto activeId = co_await _store.read(StorageKeys::activeAccountId);
+    _active.reset();
+    if (!_accounts.empty()) {
+        auto named = std::find_if(_accounts.begin(), _accounts.end(),
+                                  [&](const WalletAccount& a) { return activeId && a.id == *activeId; });
+        _active = named != _accounts.end() ? *named : _accounts.front();
+    }
+    emit changed();
+}
+
+QCoro::Task<> AccountManager::saveAccounts() {
+    json::List list;
+    for (const auto& account : _accounts) list.push_back(account.toJson());
+    const std::string listText = json::toCompact(json::Value(std::move(list)));
+    co_await _store.write(StorageKeys::accountsList, listText);
+    std::optional<std::string> activeId;
+    if (_active) activeId = _active->id;
+    co_await _store.write(StorageKeys::activeAccountId, activeId);
+}
+
+std::string AccountManager::_nextAccountId() const {
+    using boost::multiprecision::cpp_int;
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(_clock.utcNow().time_since_epoch()).count();
+    cpp_int next = now;
+    for (const auto& account : _accounts) {
+        const auto& id = account.id;
+        if (id.empty() || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        // Read as decimal: the multiprecision parser takes a leading 0 for octal.
+        const auto digits = id.find_first_not_of('0');
+        const cpp_int existing = digits == std::string::npos ? cpp_int(0) : cpp_int(id.substr(digits));
+        if (existing >= next) next = existing + 1;
+    }
+    return next.str();
+}
+
+QCoro::Task<WalletAccount> AccountManager::addAccount(std::string name, std::optional<std::string> phrase) {
+    // 1. The phrase: the one given, or a new one.
+    std::string words = phrase ? trimmed(*phrase) : std::string();
+    if (words.empty()) words = platform::keys::bip39::generatePhrase();
+
+    // 2. and 3. Its address and a fresh id.
+    const std::string address = platform::keys::AccountKeyPair::fromPhrase(words).address();
+    WalletAccount account{_nextAccountId(), std::move(name), address};
+
+    // 4. The phrase record first: a listed account always has its phrase.
+    _mnemonicCache[account.id] = words;
+    co_await _store.write(StorageKeys::accountMnemonicKey(account.id), words);
+
+    // 5. Then the list, with the new account active.
+    _accounts.push_back(account);
+    _active = account;
+    co_await saveAccounts();
+
+    // 6. The phrase waits to be shown once.
+    _pendingReveals[account.id] = words;
+    emit changed();
+    co_return account;
+}
+
+QCoro::Task<> AccountManager::setActive(std::string id) {
+    auto found = std::find_if(_accounts.begin(), _accounts.end(), [&](const WalletAccount& a) { return a.id == id; });
+    if (found == _accounts.end()) throw platform::errors::StateError("No account with id " + id);
+    _active = *found;
+    co_await saveAccounts();
+    emit changed();
+}
+
+QCoro::Task<> AccountManager::deleteAccount(std::string id) {
+    // 1. and 2. Out of the list; the first remaining account takes over when the active one goes.
+    std::erase_if(_accounts, [&](const WalletAccount& a) { return a.id == id; });
+    if (_active && _active->id == id) {
+        _active.reset();
+        if (!_accounts.empty()) _active = _accounts.front();
+    }
+    // 3. and 4. The list, then the phrase record.
+    co_await saveAccounts();
+    co_await _store.remove(StorageKeys::accountMnemonicKey(id));
+    // 5. Nothing of its phrase stays in memory.
+    _mnemonicCache.erase(id);
+    _pendingReveals.erase(id);
+    emit changed();
+}
+
+QCoro::Task<std::optional<std::string>> AccountManager::loadMnemonicForAccount(std::string id) {
+    if (auto cached = _mnemonicCache.find(id); cached != _mnemonicCache.end()) co_return cached->second;
+    const auto stored = co_await _store.read(StorageKeys::accountMnemonicKey(id));
+    if (!stored) co_return std::nullopt;
+    std::string phrase = trimmed(*stored);
+    if (phrase.empty()) co_return std::nullopt;
+    _mnemonicCache[id] = phrase;
+    co_return phrase;
+}
+
+QCoro::Task<> AccountManager::storeMnemonicForAccount(std::string id, std::string phrase, bool reveal) {
+    const std::string words = trimmed(phrase);
+    _mnemonicCache[id] = words;
+    co_await _store.write(StorageKeys::accountMnemonicKey(id), words);
+    if (reveal) _pendingReveals[id] = words;
+    emit changed();
+}
+
+void AccountManager::markMnemonicForReveal(const std::string& id, std::string phrase) {
+    _pendingReveals[id] = std::move(phrase);
+    emit changed();
+}
+
+std::optional<std::string> AccountManager::getPendingRevealMnemonic(const std::string& id) const {
+    auto found = _pendingReveals.find(id);
+    if (found == _pendingReveals.end()) return std::nullopt;
+    return found->second;
+}
+
+void AccountManager::clearPendingRevealForAccount(const std::string& id) {
+    _pendingReveals.erase(id);
+    emit changed();
+}
+
+void AccountManager::clearAllPendingRevealMnemonics() {
+    _pendingReveals.clear();
+    emit changed();
+}
+
+} // namespace zuvo::core

@@ -1,0 +1,9 @@
+#include "generated/zuvo/types/zuvo_runtime/nelk_penalties/pallet/event/event.h"
+
+#include "generated/zuvo/engine/define.h"
+
+namespace zuvo::generated::types::zuvo_runtime::nelk_penalties::pallet::event {
+
+ZUVO_DEFINE_CODEC(Event);
+
+} // namespace zuvo::generated::types::zuvo_runtime::nelk_penalties::pallet::event

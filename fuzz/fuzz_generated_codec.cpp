@@ -1,0 +1,72 @@
+// One generated codec (chosen by ZUVO_FUZZ_TYPE when the target is built): any bytes either
+// decode or throw one of our errors; a decoded value re-encodes in exactly sizeHint bytes to
+// bytes that decode to an equal value with an equal hash, and its JSON form can be written.
+#include "generated/zuvo/types/frame_system/account_info/account_info.h"
+#include "generated/zuvo/types/frame_system/dispatch_event_info/dispatch_event_info.h"
+#include "generated/zuvo/types/pallet_nfts/types/collection_details/collection_details.h"
+#include "generated/zuvo/types/pallet_nfts/types/collection_metadata/collection_metadata.h"
+#include "generated/zuvo/types/pallet_nfts/types/item_details/item_details.h"
+#include "generated/zuvo/types/pallet_nfts/types/item_metadata/item_metadata.h"
+#include "generated/zuvo/types/pallet_nfts/types/pending_swap/pending_swap.h"
+#include "generated/zuvo/types/pallet_nfts/types/price_with_direction/price_with_direction.h"
+#include "generated/zuvo/types/pallet_security_budget/pallet/era_budget/era_budget.h"
+#include "generated/zuvo/types/pallet_staking/active_era_info/active_era_info.h"
+#include "generated/zuvo/types/pallet_staking/nominations/nominations.h"
+#include "generated/zuvo/types/pallet_staking/reward_destination/reward_destination.h"
+#include "generated/zuvo/types/pallet_staking/staking_ledger/staking_ledger.h"
+#include "generated/zuvo/types/pallet_staking/validator_prefs/validator_prefs.h"
+#include "generated/zuvo/types/sp_runtime/dispatch_error/dispatch_error.h"
+#include "generated/zuvo/types/sp_runtime/multiaddress/multi_address/multi_address.h"
+#include "generated/zuvo/types/sp_staking/exposure/exposure.h"
+#include "generated/zuvo/types/sp_staking/paged_exposure_metadata/paged_exposure_metadata.h"
+#include "generated/zuvo/types/tuples/tuple2.h"
+#include "generated/zuvo/types/zuvo_runtime/runtime_call/runtime_call.h"
+#include "platform/errors/errors.h"
+
+#include <cstdlib>
+
+namespace fuzzed {
+namespace t = ::zuvo::generated::types;
+using AccountInfo = t::frame_system::account_info::AccountInfo;
+using DispatchEventInfo = t::frame_system::dispatch_event_info::DispatchEventInfo;
+using CollectionDetails = t::pallet_nfts::types::collection_details::CollectionDetails;
+using CollectionMetadata = t::pallet_nfts::types::collection_metadata::CollectionMetadata;
+using ItemDetails = t::pallet_nfts::types::item_details::ItemDetails;
+using ItemMetadata = t::pallet_nfts::types::item_metadata::ItemMetadata;
+using PendingSwap = t::pallet_nfts::types::pending_swap::PendingSwap;
+using PriceWithDirection = t::pallet_nfts::types::price_with_direction::PriceWithDirection;
+using EraBudget = t::pallet_security_budget::pallet::era_budget::EraBudget;
+using ActiveEraInfo = t::pallet_staking::active_era_info::ActiveEraInfo;
+using Nominations = t::pallet_staking::nominations::Nominations;
+using RewardDestination = t::pallet_staking::reward_destination::RewardDestination;
+using StakingLedger = t::pallet_staking::staking_ledger::StakingLedger;
+using ValidatorPrefs = t::pallet_staking::validator_prefs::ValidatorPrefs;
+using DispatchError = t::sp_runtime::dispatch_error::DispatchError;
+using MultiAddress = t::sp_runtime::multiaddress::multi_address::MultiAddress;
+using Exposure = t::sp_staking::exposure::Exposure;
+using PagedExposureMetadata = t::sp_staking::paged_exposure_metadata::PagedExposureMetadata;
+using ItemPrice = t::tuples::Tuple2<::zuvo::generated::engine::U128,
+                                    std::optional<t::sp_core::crypto::account_id32::AccountId32>>;
+using RuntimeCall = t::zuvo_runtime::runtime_call::RuntimeCall;
+} // namespace fuzzed
+
+using Fuzzed = fuzzed::ZUVO_FUZZ_TYPE;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const ::zuvo::generated::engine::Codec<Fuzzed> codec;
+    ::zuvo::platform::scale::ByteInput in({data, size});
+    Fuzzed value;
+    try {
+        value = codec.decode(in);
+    } catch (const ::zuvo::platform::errors::Error&) {
+        return 0;
+    }
+    // Anything below that throws escapes and is reported as a crash.
+    const auto bytes = codec.encode(value);
+    if (bytes.size() != codec.sizeHint(value) || bytes.size() > in.position()) std::abort();
+    const Fuzzed again = codec.decode(bytes);
+    if (!(again == value) || codec.hashCode(again) != codec.hashCode(value)) std::abort();
+    if (codec.encode(again) != bytes) std::abort();
+    (void)::zuvo::platform::json::toCompact(codec.toJson(value));
+    return 0;
+}

@@ -18,14 +18,16 @@ using Kind = FakeSecureStore::Call::Kind;
 
 namespace {
 
-// Computed apart from this code base (Python hashlib/hmac): PBKDF2-HMAC-SHA256 of the PIN with
-// 120,000 rounds over the salt, then HMAC-SHA256 of "ZUVO-PIN-VERIFY" under that key, in base64.
+// Computed apart from this code base with Python's hashlib and hmac:
+//   key = hashlib.pbkdf2_hmac("sha256", pin.encode(), bytes(range(16)), 120000, 32)
+//   base64.b64encode(hmac.new(key, b"ZUVO-PIN-VERIFY", hashlib.sha256).digest())
 constexpr const char* kGoldenSalt = "AAECAwQFBgcICQoLDA0ODw==";  // bytes 0..15
 constexpr const char* kGoldenVerifier2468 = "fVzG1ZFFz/lmftdGkZobAJaqBLZPIl9BxDLtLVjZxnU=";
 constexpr const char* kGoldenVerifierEmpty = "Wdme/cPnQNRft+H5Qo9Lxwwp5JRPrPEUhmyNemQmIVg=";
 
-// A legacy phrase record sealed apart from this code base (Python "cryptography" AES-GCM):
-// PIN "1357", the salt below, the nonce below, plain text " " + phrase A + "\n".
+// A legacy phrase record sealed apart from this code base with Python's "cryptography" package:
+//   AESGCM(pbkdf2_hmac("sha256", b"1357", salt, 120000, 32)).encrypt(nonce, b" " + phraseA + b"\n", None)
+// with the salt and nonce below (bytes A0..AF and 10..1B).
 constexpr const char* kLegacySalt = "oKGio6SlpqeoqaqrrK2urw==";
 constexpr const char* kLegacyNonce = "EBESExQVFhcYGRob";
 constexpr const char* kLegacyBlobA =

@@ -22,6 +22,7 @@ public:
 /// a change saves it to a temporary file in the same folder, flushed and then renamed over the
 /// old one, so a crash leaves either the old or the new content. The operations on one file run
 /// one at a time, in the order they were called, across every SecureStoreFile of that path.
+/// The object must outlive the operations started on it.
 class SecureStoreFile final : public SecureStore {
 public:
     SecureStoreFile(std::filesystem::path file, std::shared_ptr<DataProtector> protector);

@@ -241,4 +241,5 @@ TEST_F(SecureStoreFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContent) {
     }
     // Most kills land inside a save; the test would show nothing if none did.
     EXPECT_GT(killedMidWrite, 0);
+    RecordProperty("killedMidWrite", killedMidWrite);
 }

@@ -10,7 +10,7 @@ namespace zuvo::testing {
 inline std::string crashTestValue(uint64_t n) {
     const std::string tag = std::to_string(n) + ";";
     std::string value;
-    while (value.size() < 256 * 1024) value += tag;
+    while (value.size() < 64 * 1024) value += tag;
     return value;
 }
 

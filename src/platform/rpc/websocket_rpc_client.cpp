@@ -4,9 +4,12 @@
 #include "platform/errors/errors.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 
 namespace zuvo::platform::rpc {
 namespace {
@@ -20,6 +23,34 @@ std::optional<std::string> _subscriptionId(const json::Value& value) {
     if (value.isString()) return value.asString();
     if (value.isInt()) return std::to_string(value.asInt());
     return std::nullopt;
+}
+
+/// How deep the UI thread is inside a client socket's signal. A socket must not be deleted
+/// while its own signal runs, and a client may end there when its last holder lets go.
+thread_local int _inSocketSignal = 0;
+
+struct _SocketSignalScope {
+    _SocketSignalScope() { ++_inSocketSignal; }
+    ~_SocketSignalScope() { --_inSocketSignal; }
+    _SocketSignalScope(const _SocketSignalScope&) = delete;
+    _SocketSignalScope& operator=(const _SocketSignalScope&) = delete;
+};
+
+/// Sockets that ended inside a socket signal wait here for the next turn of the event loop.
+std::vector<QWebSocket*>& _graveyard() {
+    static auto* sockets = new std::vector<QWebSocket*>();  // never destroyed: it may outlive Qt
+    return *sockets;
+}
+
+void _bury(QWebSocket* socket) {
+    auto& graveyard = _graveyard();
+    graveyard.push_back(socket);
+    if (graveyard.size() > 1) return;
+    QTimer::singleShot(0, [] {
+        auto dead = std::move(_graveyard());
+        _graveyard().clear();
+        for (QWebSocket* s : dead) delete s;
+    });
 }
 
 std::exception_ptr _connectionLost() {
@@ -46,7 +77,11 @@ struct WebSocketRpcClient::_Pending {
 void WebSocketRpcClient::_SocketDeleter::operator()(QWebSocket* socket) const {
     socket->disconnect();
     socket->abort();
-    delete socket;
+    if (_inSocketSignal > 0) {
+        _bury(socket);
+    } else {
+        delete socket;
+    }
 }
 
 std::shared_ptr<WebSocketRpcClient> WebSocketRpcClient::create(std::string uri, RpcClientOptions options) {
@@ -131,13 +166,16 @@ void WebSocketRpcClient::_open() {
     raw->setMaxAllowedIncomingFrameSize(static_cast<quint64>(_options.maxMessageSize));
     std::weak_ptr<WebSocketRpcClient> weak = weak_from_this();
     QObject::connect(raw, &QWebSocket::connected, raw, [weak, raw] {
+        _SocketSignalScope scope;
         if (auto self = weak.lock()) self->_onConnected(raw);
     });
     QObject::connect(raw, &QWebSocket::stateChanged, raw, [weak, raw](QAbstractSocket::SocketState state) {
         if (state != QAbstractSocket::UnconnectedState) return;
+        _SocketSignalScope scope;
         if (auto self = weak.lock()) self->_onDown(raw);
     });
     QObject::connect(raw, &QWebSocket::textMessageReceived, raw, [weak, raw](const QString& text) {
+        _SocketSignalScope scope;
         if (auto self = weak.lock()) self->_onMessage(raw, text);
     });
     QObject::connect(raw, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), raw, [weak, raw](QAbstractSocket::SocketError) {
@@ -335,6 +373,8 @@ QCoro::Task<> WebSocketRpcClient::close() {
     socket->close();
     if (socket->state() != QAbstractSocket::UnconnectedState) {
         co_await qCoro(socket, &QWebSocket::disconnected, std::chrono::milliseconds(1000));
+        // Resumed inside the socket's own signal: step out of it before the socket goes.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
     _socket.reset();
 }

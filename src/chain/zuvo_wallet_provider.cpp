@@ -1,0 +1,137 @@
+#include "chain/zuvo_wallet_provider.h"
+
+#include "platform/async/timeout.h"
+#include "platform/errors/errors.h"
+
+namespace zuvo::chain {
+namespace rpc = platform::rpc;
+namespace async = platform::async;
+namespace errors = platform::errors;
+
+namespace {
+constexpr const char* kReadinessFailed = "ZUVO RPC readiness check failed.";
+
+QCoro::Task<> _closeQuietly(std::shared_ptr<rpc::RpcProvider> client) {
+    try {
+        co_await client->close();
+    } catch (...) {
+        // Failures while closing a client are of no interest to anyone.
+    }
+}
+} // namespace
+
+std::string toString(WalletConnectionState state) {
+    switch (state) {
+    case WalletConnectionState::disconnected: return "WalletConnectionState.disconnected";
+    case WalletConnectionState::connecting: return "WalletConnectionState.connecting";
+    case WalletConnectionState::connected: return "WalletConnectionState.connected";
+    case WalletConnectionState::error: return "WalletConnectionState.error";
+    }
+    return "WalletConnectionState.unknown";
+}
+
+ZuvoWalletProvider::ZuvoWalletProvider(platform::settings::Settings settings, rpc::RpcProviderFactory factory,
+                                       QObject* parent)
+    : QObject(parent), _settings(std::move(settings)), _factory(std::move(factory)) {
+    if (!_factory) {
+        _factory = [](const std::string& uri) { return rpc::makeRpcProvider(uri); };
+    }
+}
+
+ZuvoWalletProvider::~ZuvoWalletProvider() = default;
+
+void ZuvoWalletProvider::_notify() {
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> ZuvoWalletProvider::_isReadyZuvoProvider(std::shared_ptr<rpc::RpcProvider> provider) {
+    const std::string expected = _settings.expectedChainName;
+    const auto limit = _settings.nodeReadinessTimeout;
+    async::Clock& clock = *_settings.clock;
+    try {
+        const rpc::RpcReply reply =
+            co_await async::withTimeout(provider->request("system_chain"), limit, "system_chain readiness", clock);
+        co_return !reply.hasError() && reply.result.isString() && reply.result.asString() == expected;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<> ZuvoWalletProvider::connect() {
+    // 1. One attempt at a time; a standing connection is not tested again here.
+    if (_connecting || _state == WalletConnectionState::connected) {
+        if (auto running = _connectFuture) co_await *running;
+        co_return;
+    }
+    // 2. Begin.
+    _connecting = true;
+    _lastError.reset();
+    _state = WalletConnectionState::connecting;
+    _notify();
+    // 3. Run the attempt where later callers can wait for it.
+    auto attempt = std::make_shared<async::Completion<void>>();
+    _connectFuture = attempt;
+    co_await _connectInternal();
+    // 4. Done, whatever the outcome.
+    _connecting = false;
+    if (_connectFuture == attempt) _connectFuture.reset();
+    attempt->setValue();
+}
+
+QCoro::Task<> ZuvoWalletProvider::_connectInternal() {
+    // 1. Close the old client; its holders keep a closed but valid object.
+    if (auto old = _provider) co_await _closeQuietly(old);
+    _provider.reset();
+    _api.reset();
+
+    std::shared_ptr<rpc::RpcProvider> fresh;
+    std::string failure;
+    try {
+        // 2. A new client for the endpoint.
+        fresh = _factory(_settings.nodeEndpoint);
+        // 3. It must prove ready.
+        if (!co_await _isReadyZuvoProvider(fresh)) throw errors::StateError(kReadinessFailed);
+        // 4. In service.
+        _provider = fresh;
+        _api = std::make_shared<generated::zuvo::Zuvo>(fresh);
+        _state = WalletConnectionState::connected;
+        _lastError.reset();
+        _notify();
+        co_return;
+    } catch (const std::exception& e) {
+        failure = errors::errorText(e);
+    }
+    // 5. Failed: nothing half-made stays behind.
+    if (fresh) co_await _closeQuietly(fresh);
+    _provider.reset();
+    _api.reset();
+    _state = WalletConnectionState::error;
+    _lastError = failure;
+    _notify();
+}
+
+QCoro::Task<bool> ZuvoWalletProvider::ensureConnected() {
+    // 1. A standing connection must answer again now.
+    if (_state == WalletConnectionState::connected && _provider && _api) {
+        auto tested = _provider;
+        const bool ready = co_await _isReadyZuvoProvider(tested);
+        if (ready && _provider == tested) co_return true;
+        // A slow answer may come after a newer connection replaced the tested one: that newer
+        // one is left alone, only the client that failed is closed.
+        if (!ready && _provider == tested) co_await disconnect();
+    }
+    // 2. Connect, or wait for the attempt that runs.
+    co_await connect();
+    // 3.
+    co_return _state == WalletConnectionState::connected && _provider && _api;
+}
+
+QCoro::Task<> ZuvoWalletProvider::disconnect() {
+    if (auto client = _provider) co_await _closeQuietly(client);
+    _provider.reset();
+    _api.reset();
+    _state = WalletConnectionState::disconnected;
+    _notify();
+}
+
+} // namespace zuvo::chain

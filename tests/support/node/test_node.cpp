@@ -95,7 +95,7 @@ ExtrinsicVerdict ExtrinsicVerdict::refuse(std::string why, int64_t code) {
     return v;
 }
 
-TestNode::TestNode(Transport transport) : _transport(transport), _clock(&platform::async::systemClock()) {
+TestNode::TestNode(Transport transport, uint16_t port) : _transport(transport), _clock(&platform::async::systemClock()) {
     runtimeVersion = json::Map{{"specName", "zuvo"},        {"implName", "zuvo"},   {"authoringVersion", 1},
                                {"specVersion", 15},         {"implVersion", 0},     {"apis", json::List{}},
                                {"transactionVersion", 1},   {"stateVersion", 1}};
@@ -115,7 +115,7 @@ TestNode::TestNode(Transport transport) : _transport(transport), _clock(&platfor
         _certificate = std::make_unique<TestCertificate>(TestCertificate::make());
         _server->setSslConfiguration(_certificate->serverConfiguration());
     }
-    if (!_server->listen(QHostAddress::LocalHost, 0)) {
+    if (!_server->listen(QHostAddress::LocalHost, port)) {
         throw std::runtime_error("test node: cannot listen: " + _server->errorString().toStdString());
     }
     QObject::connect(_server.get(), &QWebSocketServer::newConnection, _server.get(), [this] { _onNewConnection(); });

@@ -83,9 +83,9 @@ public:
         std::vector<std::string> extrinsics;
     };
 
-    /// Starts listening on 127.0.0.1 at a free port. The chain starts with blocks 0, 1 and 2;
-    /// block 1 is finalized and block 2 is the best block.
-    explicit TestNode(Transport transport = Transport::ws);
+    /// Starts listening on 127.0.0.1 at `port` (0: a free port). The chain starts with blocks 0,
+    /// 1 and 2; block 1 is finalized and block 2 is the best block.
+    explicit TestNode(Transport transport = Transport::ws, uint16_t port = 0);
     ~TestNode();
     TestNode(const TestNode&) = delete;
     TestNode& operator=(const TestNode&) = delete;

@@ -1,0 +1,9 @@
+#include "generated/zuvo/types/frame_system/phase/phase.h"
+
+#include "generated/zuvo/engine/define.h"
+
+namespace zuvo::generated::types::frame_system::phase {
+
+ZUVO_DEFINE_CODEC(Phase);
+
+} // namespace zuvo::generated::types::frame_system::phase

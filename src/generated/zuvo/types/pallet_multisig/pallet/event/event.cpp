@@ -1,0 +1,9 @@
+#include "generated/zuvo/types/pallet_multisig/pallet/event/event.h"
+
+#include "generated/zuvo/engine/define.h"
+
+namespace zuvo::generated::types::pallet_multisig::pallet::event {
+
+ZUVO_DEFINE_CODEC(Event);
+
+} // namespace zuvo::generated::types::pallet_multisig::pallet::event

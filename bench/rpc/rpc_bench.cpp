@@ -1,0 +1,68 @@
+// Round trips of "state_getStorage" to the loopback test node, one at a time and 100 in flight.
+#include "platform/rpc/websocket_rpc_client.h"
+#include "support/node/test_node.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+using zuvo::platform::json::List;
+using zuvo::platform::json::Value;
+using zuvo::platform::rpc::WebSocketRpcClient;
+using zuvo::testing::TestNode;
+
+constexpr int kRoundTrips = 10'000;
+const char* kKey = "0x26aa394eea5630e07c48ae0c9558cef702a5c1b19ab7a04f536c519aca4983ac";
+
+void spin(const bool& done) {
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+}
+
+void BM_GetStorageRoundTrips(benchmark::State& state) {
+    const int inFlight = static_cast<int>(state.range(0));
+    TestNode node;
+    node.setStorage(kKey, "0x2a000000");
+    auto client = WebSocketRpcClient::create(node.url(), node.clientOptions());
+    {
+        bool open = false;
+        auto first = [&]() -> QCoro::Task<> {
+            co_await client->request("system_chain");
+            open = true;
+        }();
+        spin(open);
+    }
+    int64_t failures = 0;
+    for (auto _ : state) {
+        int issued = 0;
+        int completed = 0;
+        bool done = false;
+        auto worker = [&]() -> QCoro::Task<> {
+            while (issued < kRoundTrips) {
+                ++issued;
+                const auto reply = co_await client->request("state_getStorage", List{Value(kKey)});
+                if (reply.hasError() || !reply.result.isString()) ++failures;
+                if (++completed == kRoundTrips) done = true;
+            }
+        };
+        std::vector<QCoro::Task<>> workers;
+        for (int i = 0; i < inFlight; ++i) workers.push_back(worker());
+        spin(done);
+    }
+    state.counters["requests/s"] =
+        benchmark::Counter(double(kRoundTrips) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["failures"] = double(failures);
+}
+
+BENCHMARK(BM_GetStorageRoundTrips)->Arg(1)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

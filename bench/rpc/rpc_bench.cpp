@@ -15,6 +15,28 @@ using zuvo::testing::TestNode;
 constexpr int kRoundTrips = 10'000;
 const char* kKey = "0x26aa394eea5630e07c48ae0c9558cef702a5c1b19ab7a04f536c519aca4983ac";
 
+/// Shared by the workers of one run.
+struct Run {
+    int issued = 0;
+    int completed = 0;
+    int64_t failures = 0;
+    bool done = false;
+};
+
+QCoro::Task<> worker(std::shared_ptr<WebSocketRpcClient> client, Run& run, std::string method, List params) {
+    while (run.issued < kRoundTrips) {
+        ++run.issued;
+        const auto reply = co_await client->request(method, params);
+        if (reply.hasError() || !reply.result.isString()) ++run.failures;
+        if (++run.completed == kRoundTrips) run.done = true;
+    }
+}
+
+QCoro::Task<> openOnce(std::shared_ptr<WebSocketRpcClient> client, bool& open, std::string method) {
+    co_await client->request(method);
+    open = true;
+}
+
 void spin(const bool& done) {
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
 }
@@ -24,30 +46,16 @@ void BM_GetStorageRoundTrips(benchmark::State& state) {
     TestNode node;
     node.setStorage(kKey, "0x2a000000");
     auto client = WebSocketRpcClient::create(node.url(), node.clientOptions());
-    {
-        bool open = false;
-        auto first = [&]() -> QCoro::Task<> {
-            co_await client->request("system_chain");
-            open = true;
-        }();
-        spin(open);
-    }
+    bool open = false;
+    auto opening = openOnce(client, open, "system_chain");
+    spin(open);
     int64_t failures = 0;
     for (auto _ : state) {
-        int issued = 0;
-        int completed = 0;
-        bool done = false;
-        auto worker = [&]() -> QCoro::Task<> {
-            while (issued < kRoundTrips) {
-                ++issued;
-                const auto reply = co_await client->request("state_getStorage", List{Value(kKey)});
-                if (reply.hasError() || !reply.result.isString()) ++failures;
-                if (++completed == kRoundTrips) done = true;
-            }
-        };
+        Run run;
         std::vector<QCoro::Task<>> workers;
-        for (int i = 0; i < inFlight; ++i) workers.push_back(worker());
-        spin(done);
+        for (int i = 0; i < inFlight; ++i) workers.push_back(worker(client, run, "state_getStorage", List{Value(kKey)}));
+        spin(run.done);
+        failures += run.failures;
     }
     state.counters["requests/s"] =
         benchmark::Counter(double(kRoundTrips) * double(state.iterations()), benchmark::Counter::kIsRate);

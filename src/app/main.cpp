@@ -1,16 +1,47 @@
+// The wallet program: the toolkit, then start-up with the built-in settings.
+#include "chain/zuvo_wallet_provider.h"
+#include "core/main/start_up.h"
+#include "core/main/wallet_services.h"
+#include "platform/auth/device_authenticator.h"
+#include "platform/settings/settings.h"
+#include "platform/store/wallet_store.h"
+#include "platform/ui/app_scope.h"
+#include "platform/ui/assets.h"
+#include "platform/ui/theme.h"
+#include "screens/wallet_home_screen.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QIcon>
+#include <QTimer>
+
+#include <memory>
 
 int main(int argc, char** argv) {
+    using namespace zuvo;
+
+    // 1. The toolkit.
     QApplication app(argc, argv);
+    QApplication::setOrganizationName("ZUVO");
     QApplication::setApplicationName("ZUVO Wallet");
-    QMainWindow window;
-    window.setWindowTitle("ZUVO Wallet");
-    auto* label = new QLabel("ZUVO Wallet", &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(420, 760);
-    window.show();
-    return QApplication::exec();
+    QApplication::setApplicationDisplayName("ZUVO Wallet");
+    QApplication::setWindowIcon(QIcon(platform::ui::assetPath(platform::ui::kIconAsset)));
+    platform::ui::applyTheme(app);
+
+    const platform::settings::Settings settings = platform::settings::builtIn();
+    const std::unique_ptr<platform::store::SecureStore> store = platform::store::makeWalletStore();
+
+    core::WalletServices services;
+    services.store = store.get();
+    services.authenticators = platform::auth::makePlatformAuthenticator;
+    services.makeHome = [] { return new screens::WalletHomeScreen; };
+    services.settings = settings;
+
+    // 2-4. Key store, accounts, then the root; the node connection is made at its first lookup.
+    core::WalletLauncher launcher(std::move(services), [settings](platform::ui::AppScope& scope) {
+        scope.provideLazy<chain::ZuvoWalletProvider>([settings] { return std::make_unique<chain::ZuvoWalletProvider>(settings); });
+    });
+    QObject::connect(&launcher, &core::WalletLauncher::exitRequested, &app, [](int code) { QApplication::exit(code); });
+    QTimer::singleShot(0, &launcher, [&launcher] { launcher.start(); });
+    const int code = QApplication::exec();
+    return code;
 }

@@ -3,11 +3,15 @@
 #include "platform/ui/assets.h"
 #include "platform/ui/theme.h"
 
+#include <cmath>
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QTextDocument>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -255,11 +259,55 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* selectableLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setWordWrap(true);
-    return label;
+SelectableText::SelectableText(const QString& text, QWidget* parent) : QTextEdit(parent) {
+    setReadOnly(true);
+    setPlainText(text);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setStyleSheet("QTextEdit { background: transparent; border: none; padding: 0; }");
+    viewport()->setAutoFillBackground(false);
+    document()->setDocumentMargin(0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAccessibleName(text);
+}
+
+void SelectableText::alignText(Qt::Alignment alignment) {
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(alignment);
+    document()->setDefaultTextOption(option);
+}
+
+int SelectableText::heightForWidth(int width) const {
+    QTextDocument* doc = document()->clone();
+    doc->setTextWidth(width);
+    const int height = static_cast<int>(std::ceil(doc->size().height()));
+    delete doc;
+    return height;
+}
+
+QSize SelectableText::sizeHint() const {
+    const int width = std::max(this->width(), 120);
+    return {width, heightForWidth(width)};
+}
+
+QSize SelectableText::minimumSizeHint() const {
+    return {40, fontMetrics().lineSpacing()};
+}
+
+void SelectableText::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    const int wanted = heightForWidth(event->size().width());
+    if (wanted != height()) {
+        setFixedHeight(wanted);
+        updateGeometry();
+    }
+}
+
+SelectableText* selectableLabel(const QString& text, QWidget* parent) {
+    return new SelectableText(text, parent);
 }
 
 } // namespace zuvo::platform::ui

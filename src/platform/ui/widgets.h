@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -167,7 +168,25 @@ private:
 /// A label with bold text.
 QLabel* boldLabel(const QString& text, QWidget* parent = nullptr);
 
-/// A label whose text can be selected with the mouse and the keyboard.
-QLabel* selectableLabel(const QString& text, QWidget* parent = nullptr);
+/// Read-only text that can be selected and copied, wrapped anywhere when a line has no break
+/// (addresses), and exactly as high as its text.
+class SelectableText : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit SelectableText(const QString& text, QWidget* parent = nullptr);
+    QString text() const { return toPlainText(); }
+    /// Aligns every paragraph (left by default).
+    void alignText(Qt::Alignment alignment);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+/// Selectable text (see SelectableText).
+SelectableText* selectableLabel(const QString& text, QWidget* parent = nullptr);
 
 } // namespace zuvo::platform::ui

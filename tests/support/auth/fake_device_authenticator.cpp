@@ -16,7 +16,9 @@ QCoro::Task<bool> FakeDeviceAuthenticator::isDeviceSupported() {
 }
 
 QCoro::Task<std::vector<AuthKind>> FakeDeviceAuthenticator::availableBiometrics() {
-    co_return _script->kinds;
+    // A copy: QCoro moves from an lvalue given to co_return.
+    std::vector<AuthKind> kinds = _script->kinds;
+    co_return kinds;
 }
 
 QCoro::Task<bool> FakeDeviceAuthenticator::authenticate(std::string reason) {

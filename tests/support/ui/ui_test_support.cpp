@@ -1,5 +1,7 @@
 #include "support/ui/ui_test_support.h"
 
+#include "platform/ui/widgets.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -64,6 +66,9 @@ QStringList labelTexts(const QWidget* root) {
     for (auto* label : root->findChildren<QLabel*>()) {
         if (_visibleIn(label, root) && !label->text().isEmpty()) texts << label->text();
     }
+    for (auto* text : root->findChildren<platform::ui::SelectableText*>()) {
+        if (_visibleIn(text, root) && !text->text().isEmpty()) texts << text->text();
+    }
     return texts;
 }
 
@@ -99,7 +104,8 @@ void typeInto(QPlainTextEdit* field, const QString& text) {
     ASSERT_NE(field, nullptr) << "text area not found";
     field->clear();
     field->setFocus();
-    QTest::keyClicks(field, text);
+    // Pasted, as a phrase usually is (line breaks included).
+    field->insertPlainText(text);
 }
 
 void settle(int turns) {

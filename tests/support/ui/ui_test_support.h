@@ -38,7 +38,7 @@ QList<QAbstractButton*> findButtons(const QWidget* root, const QString& text);
 /// The visible line edit labelled `label`; null when none.
 QLineEdit* findField(const QWidget* root, const QString& label);
 QPlainTextEdit* findTextArea(const QWidget* root, const QString& label);
-/// Whether a visible label below `root` shows exactly `text`.
+/// Whether a visible label (or selectable text) below `root` shows exactly `text`.
 bool hasLabel(const QWidget* root, const QString& text);
 /// Every visible label text below `root`.
 QStringList labelTexts(const QWidget* root);

@@ -1,0 +1,255 @@
+#include "core/main/accounts_screen.h"
+
+#include "core/main/account_manager.h"
+#include "core/account_qr_dialog/account_qr_dialog.h"
+#include "core/main/add_account_screen.h"
+#include "core/main/sensitive_auth.h"
+#include "platform/async/detach.h"
+#include "platform/ui/assets.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/scaffold.h"
+#include "platform/ui/theme.h"
+#include "platform/ui/widgets.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zuvo::core {
+namespace ui = platform::ui;
+using platform::async::startDetached;
+
+namespace {
+
+QString _q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+/// A card that tells a single tap from a double tap (a single tap waits for the double-tap time).
+class _TapCard final : public ui::Card {
+public:
+    std::function<void()> onTap;
+    std::function<void()> onDoubleTap;
+
+    explicit _TapCard(QWidget* parent) : ui::Card(parent) {
+        _single.setSingleShot(true);
+        _single.setInterval(QApplication::doubleClickInterval());
+        QObject::connect(&_single, &QTimer::timeout, this, [this] {
+            if (onTap) onTap();
+        });
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && !_doubled) _single.start();
+        _doubled = false;
+        ui::Card::mouseReleaseEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            _single.stop();
+            _doubled = true;
+            if (onDoubleTap) onDoubleTap();
+        }
+        ui::Card::mouseDoubleClickEvent(event);
+    }
+
+private:
+    QTimer _single;
+    bool _doubled = false;
+};
+
+} // namespace
+
+void AccountsScreen::build() {
+    _accounts = &lookup<AccountManager>();
+    watch<AccountManager>();
+
+    auto* body = new ui::ScrollColumn(this);
+    _list = body->content();
+    _listLayout = body->column();
+    _listLayout->setSpacing(12);
+    auto* addButton = new ui::FloatingActionButton(ui::IconKind::add, "Add Account");
+    connect(addButton, &QPushButton::clicked, this, [this] { navigator().push(new AddAccountScreen); });
+    auto* scaffold = new ui::ZuvoScaffold(new ui::AppBar("Accounts", nullptr, ui::AppBar::Back::always), body, addButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+    render();
+}
+
+void AccountsScreen::render() {
+    // The cards are made again from the manager's state; the old ones go on the next turn.
+    while (QLayoutItem* item = _listLayout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const auto active = _accounts->activeAccount();
+    for (const WalletAccount& account : _accounts->accounts()) {
+        _listLayout->addWidget(_card(account, active && active->id == account.id));
+    }
+    _listLayout->addSpacing(88);  // room above the floating button
+    _listLayout->addStretch(1);
+}
+
+void AccountsScreen::onGone() {
+    if (_accounts) _accounts->clearAllPendingRevealMnemonics();
+}
+
+QWidget* AccountsScreen::_card(const WalletAccount& account, bool active) {
+    const auto& scheme = ui::currentScheme();
+    const std::string id = account.id;
+    const QString name = _q(account.name);
+    const QString address = _q(account.address);
+
+    auto* card = new _TapCard(_list);
+    card->setObjectName("accountCard");
+    card->setProperty("accountId", _q(id));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(6);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new ui::ImageLabel(ui::kIconAsset, 32, 32, card));
+    header->addSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new QLabel(name, card);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    title->setFont(titleFont);
+    texts->addWidget(title);
+    texts->addWidget(ui::selectableLabel(address, card));
+    header->addLayout(texts, 1);
+    column->addLayout(header);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(2);
+    actions->addStretch(1);
+    auto* copy = new ui::IconButton(ui::IconKind::copy, "Copy address", 22, card);
+    connect(copy, &QToolButton::clicked, this, [this, address, name] {
+        QApplication::clipboard()->setText(address);
+        showSnackBar("Address copied: " + name);
+    });
+    actions->addWidget(copy);
+    actions->addWidget(new AccountQrButton(name, address, 18, card));
+    if (active) {
+        auto* reveal = new ui::IconButton(ui::IconKind::eye, "Show mnemonic (requires PIN/biometric)", 22, card);
+        connect(reveal, &QToolButton::clicked, this,
+                [this, id, name] { startDetached(_showMnemonic(id, name), "Show mnemonic"); });
+        actions->addWidget(reveal);
+        auto* check = new QLabel(card);
+        check->setObjectName("activeMark");
+        check->setPixmap(ui::icon(ui::IconKind::checkCircle, QColor(0x2e, 0x7d, 0x32)).pixmap(22, 22));
+        check->setToolTip("Active account");
+        actions->addWidget(check);
+    }
+    auto* remove = new ui::IconButton(ui::IconKind::deleteBin, "Delete account", 22, card);
+    connect(remove, &QToolButton::clicked, this,
+            [this, id, name] { startDetached(_confirmDelete(id, name), "Delete account"); });
+    actions->addWidget(remove);
+    column->addLayout(actions);
+
+    // The one-time phrase block.
+    if (const auto phrase = _accounts->getPendingRevealMnemonic(id)) {
+        const QString trimmed = _q(*phrase).trimmed();
+        column->addSpacing(6);
+        column->addWidget(ui::boldLabel("Mnemonic (save now, shown only once):", card));
+        auto* box = new QFrame(card);
+        box->setProperty("phraseBox", true);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(12, 8, 4, 8);
+        auto* phraseLabel = ui::selectableLabel(trimmed, box);
+        phraseLabel->setObjectName("revealedPhrase");
+        row->addWidget(phraseLabel, 1);
+        auto* copyPhrase = new ui::IconButton(ui::IconKind::copy, "Copy seed phrase", 22, box, scheme.primary);
+        connect(copyPhrase, &QToolButton::clicked, this,
+                [this, id, name, trimmed] { _copySeedPhrase(id, name, trimmed); });
+        row->addWidget(copyPhrase, 0, Qt::AlignTop);
+        column->addWidget(box);
+    }
+
+    card->onTap = [this, id] { startDetached(_accounts->setActive(id), "Select account"); };
+    card->onDoubleTap = [this, id] { startDetached(_selectAndGoBack(id), "Select account"); };
+    return card;
+}
+
+void AccountsScreen::_copySeedPhrase(const std::string& id, const QString& name, const QString& phrase) {
+    QApplication::clipboard()->setText(phrase);
+    _accounts->clearPendingRevealForAccount(id);
+    showSnackBar("Mnemonic copied for \"" + name + "\". Keep it safe!");
+}
+
+QCoro::Task<> AccountsScreen::_selectAndGoBack(std::string id) {
+    const auto shown = shownGuard();
+    AccountManager& accounts = *_accounts;
+    co_await accounts.setActive(id);
+    if (!shown()) co_return;
+    if (navigator().canPop()) navigator().pop();
+}
+
+QCoro::Task<> AccountsScreen::_showMnemonic(std::string id, QString name) {
+    const auto shown = shownGuard();
+    AccountManager& accounts = *_accounts;
+    // 1. Authenticate; a refusal stops silently.
+    const AuthResult auth = co_await authenticateWalletForSensitiveAction(this, "Authenticate to view seed phrase");
+    if (!auth.ok || !shown()) co_return;
+    // 2. The phrase from the cache or the store.
+    const auto phrase = co_await accounts.loadMnemonicForAccount(id);
+    if (!shown()) co_return;
+    // 3. Offer it once, or say there is none.
+    if (!phrase) {
+        showSnackBar("No mnemonic stored for this account on this device.");
+        co_return;
+    }
+    accounts.markMnemonicForReveal(id, *phrase);
+    showSnackBar("Mnemonic revealed for \"" + name + "\". Save it securely.");
+}
+
+QCoro::Task<> AccountsScreen::_confirmDelete(std::string id, QString name) {
+    const auto shown = shownGuard();
+    AccountManager& accounts = *_accounts;
+    // 1. Confirmation; only "Delete" goes on.
+    auto* dialog = new QDialog(this);
+    dialog->setWindowTitle("Delete account");
+    dialog->setObjectName("deleteAccountDialog");
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(16);
+    auto* title = new QLabel("Delete account", dialog);
+    title->setProperty("dialogTitle", true);
+    column->addWidget(title);
+    auto* text = new QLabel("Delete \"" + name +
+                                "\" from this device?\n\nThis does NOT delete the account on-chain. If you don't have "
+                                "its mnemonic backed up, you may lose access.",
+                            dialog);
+    text->setWordWrap(true);
+    text->setMaximumWidth(340);
+    column->addWidget(text);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = new ui::TextButton("Cancel", dialog);
+    auto* confirm = new ui::FilledButton("Delete", dialog);
+    actions->addWidget(cancel);
+    actions->addWidget(confirm);
+    column->addLayout(actions);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    if (co_await ui::awaitDialog(dialog) != QDialog::Accepted || !shown()) co_return;
+
+    // 2. Delete, then say so.
+    co_await accounts.deleteAccount(id);
+    if (shown()) showSnackBar("Deleted account \"" + name + "\"");
+}
+
+} // namespace zuvo::core

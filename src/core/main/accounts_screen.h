@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/ui/screen.h"
+
+// moc cannot parse the coroutine headers; it does not need them.
+#ifndef Q_MOC_RUN
+#include <QCoroTask>
+#endif
+
+#include <string>
+
+class QVBoxLayout;
+
+namespace zuvo::core {
+
+class AccountManager;
+struct WalletAccount;
+
+/// The accounts on this device: select, copy and show addresses, reveal a phrase once after
+/// authentication, delete; "Add Account" opens the add-account screen.
+class AccountsScreen : public platform::ui::Screen {
+    Q_OBJECT
+public:
+    AccountsScreen() = default;
+
+protected:
+    void build() override;
+    void render() override;
+    /// Leaving the screen forgets every phrase waiting to be shown.
+    void onGone() override;
+
+private:
+    QWidget* _card(const WalletAccount& account, bool active);
+    QCoro::Task<> _selectAndGoBack(std::string id);
+    QCoro::Task<> _showMnemonic(std::string id, QString name);
+    QCoro::Task<> _confirmDelete(std::string id, QString name);
+    void _copySeedPhrase(const std::string& id, const QString& name, const QString& phrase);
+
+    AccountManager* _accounts = nullptr;
+    QWidget* _list = nullptr;
+    QVBoxLayout* _listLayout = nullptr;
+};
+
+} // namespace zuvo::core

@@ -1,0 +1,60 @@
+#include "core/main/start_up.h"
+
+#include "core/main/account_manager.h"
+#include "core/main/key_store.h"
+#include "platform/async/detach.h"
+#include "platform/errors/errors.h"
+
+#include <QMessageBox>
+
+namespace zuvo::core {
+
+QCoro::Task<std::unique_ptr<ZuvoWalletApp>> startWallet(WalletServices services, ConnectionRegistration registerConnection) {
+    // 2. The key store: reads "pin_salt" and "pin_verifier"; starts locked.
+    auto keyStore = std::make_unique<KeyStore>(*services.store);
+    co_await keyStore->init();
+    // 3. The account manager: reads "accounts_list" and "active_account_id".
+    auto accounts = std::make_unique<AccountManager>(*services.store, *services.settings.clock);
+    co_await accounts->loadAccounts();
+    // 4. The root with its app-wide objects.
+    co_return std::make_unique<ZuvoWalletApp>(std::move(keyStore), std::move(accounts), registerConnection,
+                                              std::move(services));
+}
+
+WalletLauncher::WalletLauncher(WalletServices services, ConnectionRegistration registerConnection, QObject* parent)
+    : QObject(parent), _services(std::make_unique<WalletServices>(std::move(services))),
+      _registerConnection(std::move(registerConnection)) {}
+
+WalletLauncher::~WalletLauncher() {
+    delete _failureBox.data();
+}
+
+void WalletLauncher::start() {
+    platform::async::startDetached(_run(), "Start-up");
+}
+
+QCoro::Task<> WalletLauncher::_run() {
+    const QPointer<WalletLauncher> self(this);
+    std::string failure;
+    try {
+        auto app = co_await startWallet(*_services, _registerConnection);
+        if (!self) co_return;
+        _app = std::move(app);
+        _app->resize(460, 820);
+        _app->show();
+        emit started();
+        co_return;
+    } catch (const std::exception& e) {
+        failure = platform::errors::errorText(e);
+    }
+    if (!self) co_return;
+    // No screen works on partial state: the error is reported and the program ends.
+    auto* box = new QMessageBox(QMessageBox::Critical, "ZUVO Wallet", "The wallet could not start.\n\n" + QString::fromStdString(failure),
+                                QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    _failureBox = box;
+    connect(box, &QMessageBox::finished, this, [this] { emit exitRequested(1); });
+    box->open();
+}
+
+} // namespace zuvo::core

@@ -1,0 +1,348 @@
+#include "core/main/account_manager.h"
+#include "core/main/accounts_screen.h"
+#include "core/main/add_account_screen.h"
+#include "core/main/key_store.h"
+#include "platform/keys/account_key_pair.h"
+#include "platform/keys/bip39.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/widgets.h"
+
+#include "support/wallet/wallet_harness.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zuvo::core {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zuvo::testing;
+using Answer = FakeDeviceAuthScript::Answer;
+
+/// The wallet unlocked at a stub home page, with accounts made through the manager.
+class AccountsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wallet.storeWithPin("2580");
+        wallet.auth->defaultAnswer = Answer::verified;
+    }
+    void start() {
+        wallet.start();
+        ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+        settle();
+    }
+    AccountManager& accounts() { return wallet.app().scope().get<AccountManager>(); }
+    WalletAccount add(const std::string& name, std::optional<std::string> phrase = std::nullopt) {
+        auto account = runTask(accounts().addAccount(name, phrase));
+        accounts().clearAllPendingRevealMnemonics();
+        return account;
+    }
+    AccountsScreen* openAccounts() {
+        wallet.navigator().push(new AccountsScreen);
+        settle();
+        return wallet.shown<AccountsScreen>();
+    }
+    /// The card of the account named `name` on the Accounts screen.
+    QWidget* card(const QString& name) {
+        for (QWidget* c : wallet.app().findChildren<QWidget*>("accountCard")) {
+            if (c->isVisible() && hasLabel(c, name)) return c;
+        }
+        return nullptr;
+    }
+    QStringList cardNames() {
+        QStringList names;
+        for (const auto& a : accounts().accounts()) {
+            if (card(QString::fromStdString(a.name))) names << QString::fromStdString(a.name);
+        }
+        return names;
+    }
+
+    WalletHarness wallet;
+};
+
+TEST_F(AccountsTest, OnlyTheActiveCardHasTheRevealActionAndTheCheckMark) {
+    start();
+    add("First");
+    add("Second");
+    ASSERT_NE(openAccounts(), nullptr);
+    QWidget* first = card("First");
+    QWidget* second = card("Second");
+    ASSERT_TRUE(first && second);
+    for (const char* action : {"Copy address", "Show address QR code", "Delete account"}) {
+        EXPECT_NE(findButton(first, action), nullptr) << action;
+        EXPECT_NE(findButton(second, action), nullptr) << action;
+    }
+    EXPECT_EQ(findButton(first, "Show mnemonic (requires PIN/biometric)"), nullptr);
+    EXPECT_NE(findButton(second, "Show mnemonic (requires PIN/biometric)"), nullptr);
+    EXPECT_EQ(first->findChild<QLabel*>("activeMark"), nullptr);
+    EXPECT_NE(second->findChild<QLabel*>("activeMark"), nullptr);
+    EXPECT_TRUE(hasLabel(second, QString::fromStdString(accounts().accounts()[1].address)));
+    saveScreenshot(&wallet.app(), "core_accounts");
+
+    click(findButton(first, "Copy address"));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), accounts().accounts()[0].address);
+    EXPECT_EQ(wallet.lastSnackBar(), "Address copied: First");
+}
+
+TEST_F(AccountsTest, RevealingShowsThePhraseOnceAndCopyingClearsIt) {
+    start();
+    const std::string phrase = platform::keys::bip39::generatePhrase();
+    add("Savings", phrase);
+    ASSERT_NE(openAccounts(), nullptr);
+    EXPECT_FALSE(hasLabel(&wallet.app(), QString::fromStdString(phrase)));
+
+    click(findButton(card("Savings"), "Show mnemonic (requires PIN/biometric)"));
+    ASSERT_TRUE(spinUntil([&] { return card("Savings") && hasLabel(card("Savings"), "Mnemonic (save now, shown only once):"); }));
+    EXPECT_EQ(wallet.auth->reasons.back(), "Authenticate to view seed phrase");
+    EXPECT_TRUE(hasLabel(card("Savings"), QString::fromStdString(phrase)));
+    EXPECT_EQ(wallet.lastSnackBar(), "Mnemonic revealed for \"Savings\". Save it securely.");
+    saveScreenshot(&wallet.app(), "core_accounts_phrase_revealed");
+
+    click(findButton(card("Savings"), "Copy seed phrase"));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), phrase);
+    EXPECT_EQ(wallet.lastSnackBar(), "Mnemonic copied for \"Savings\". Keep it safe!");
+    settle();
+    EXPECT_FALSE(hasLabel(card("Savings"), QString::fromStdString(phrase)));
+    EXPECT_FALSE(accounts().getPendingRevealMnemonic(accounts().accounts()[0].id));
+}
+
+TEST_F(AccountsTest, LeavingTheScreenForgetsAWaitingPhrase) {
+    start();
+    add("Savings");
+    const std::string id = accounts().accounts()[0].id;
+    ASSERT_NE(openAccounts(), nullptr);
+    click(findButton(card("Savings"), "Show mnemonic (requires PIN/biometric)"));
+    ASSERT_TRUE(spinUntil([&] { return accounts().getPendingRevealMnemonic(id).has_value(); }));
+    wallet.navigator().pop();
+    EXPECT_FALSE(accounts().getPendingRevealMnemonic(id));
+    ASSERT_NE(openAccounts(), nullptr);
+    EXPECT_FALSE(hasLabel(card("Savings"), "Mnemonic (save now, shown only once):"));
+}
+
+TEST_F(AccountsTest, AnAccountWithoutAPhraseRecordSaysSoAndARefusalSaysNothing) {
+    wallet.store.put("accounts_list",
+                     R"([{"id":"1700000000000","name":"Old","address":"5EFQkQMHHNi3m8b4eQFSmKTQ4P6VAAdxWWARaJoemYE2yVQZ"}])");
+    start();
+    ASSERT_NE(openAccounts(), nullptr);
+    wallet.auth->answers = {Answer::refused};
+    click(findButton(card("Old"), "Show mnemonic (requires PIN/biometric)"));
+    QDialog* prompt = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; }));
+    click(findButton(prompt, "Cancel"));
+    settle();
+    EXPECT_TRUE(wallet.snackBars().isEmpty()) << "a refusal is silent";
+
+    click(findButton(card("Old"), "Show mnemonic (requires PIN/biometric)"));
+    ASSERT_TRUE(spinUntil([&] { return !wallet.snackBars().isEmpty(); }));
+    EXPECT_EQ(wallet.lastSnackBar(), "No mnemonic stored for this account on this device.");
+    settle();
+    EXPECT_FALSE(hasLabel(card("Old"), "Mnemonic (save now, shown only once):"));
+}
+
+TEST_F(AccountsTest, TheDeleteDialogAsksFirstAndOnlyDeleteDeletes) {
+    start();
+    add("First");
+    add("Second");
+    add("Third");
+    ASSERT_NE(openAccounts(), nullptr);
+    ASSERT_EQ(accounts().activeAccount()->name, "Third");
+
+    enum class Answer2 { cancel, dismiss, confirm };
+    auto ask = [&](const QString& name, Answer2 answer) {
+        click(findButton(card(name), "Delete account"));
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (dialog = openDialog()) != nullptr; }));
+        EXPECT_EQ(dialog->windowTitle(), "Delete account");
+        EXPECT_TRUE(hasLabel(dialog, "Delete \"" + name +
+                                         "\" from this device?\n\nThis does NOT delete the account on-chain. If you "
+                                         "don't have its mnemonic backed up, you may lose access."));
+        if (answer == Answer2::cancel) click(findButton(dialog, "Cancel"));
+        if (answer == Answer2::dismiss) dialog->reject();
+        if (answer == Answer2::confirm) {
+            saveScreenshot(dialog, "core_delete_account_dialog");
+            click(findButton(dialog, "Delete"));
+        }
+        settle();
+    };
+
+    ask("Second", Answer2::cancel);
+    ask("Second", Answer2::dismiss);
+    EXPECT_EQ(accounts().accounts().size(), 3u);
+    EXPECT_TRUE(wallet.snackBars().isEmpty());
+
+    const std::string secondId = accounts().accounts()[1].id;
+    ask("Second", Answer2::confirm);
+    ASSERT_TRUE(spinUntil([&] { return wallet.lastSnackBar() == "Deleted account \"Second\""; }));
+    settle();
+    EXPECT_EQ(cardNames(), (QStringList{"First", "Third"}));
+    EXPECT_EQ(accounts().activeAccount()->name, "Third") << "deleting another account keeps the active one";
+    EXPECT_FALSE(wallet.store.peek("acc_mnemonic_" + secondId));
+
+    ask("Third", Answer2::confirm);
+    ASSERT_TRUE(spinUntil([&] { return wallet.lastSnackBar() == "Deleted account \"Third\""; }));
+    EXPECT_EQ(accounts().activeAccount()->name, "First") << "the first remaining account becomes active";
+    ask("First", Answer2::confirm);
+    ASSERT_TRUE(spinUntil([&] { return wallet.lastSnackBar() == "Deleted account \"First\""; }));
+    settle();
+    EXPECT_TRUE(accounts().accounts().empty());
+    EXPECT_FALSE(accounts().activeAccount());
+    EXPECT_EQ(wallet.store.peek("accounts_list"), "[]");
+}
+
+TEST_F(AccountsTest, ATapSelectsAndADoubleTapSelectsAndGoesBack) {
+    start();
+    add("First");
+    add("Second");
+    ASSERT_NE(openAccounts(), nullptr);
+    QTest::mouseClick(card("First"), Qt::LeftButton, {}, QPoint(200, 10));
+    ASSERT_TRUE(spinUntil([&] { return accounts().activeAccount()->name == "First"; }));
+    settle();
+    EXPECT_NE(wallet.shown<AccountsScreen>(), nullptr) << "a single tap stays";
+    EXPECT_NE(card("First")->findChild<QLabel*>("activeMark"), nullptr);
+
+    QWidget* second = card("Second");
+    QTest::mouseDClick(second, Qt::LeftButton, {}, QPoint(200, 10));
+    ASSERT_TRUE(spinUntil([&] { return wallet.shown<AccountsScreen>() == nullptr; }));
+    EXPECT_EQ(accounts().activeAccount()->name, "Second");
+    EXPECT_EQ(wallet.navigator().depth(), 1);
+    EXPECT_EQ(wallet.store.peek("active_account_id"), accounts().activeAccount()->id);
+}
+
+// ---- Add account ----
+
+class AddAccountTest : public AccountsTest {
+protected:
+    AddAccountScreen* openAdd() {
+        wallet.navigator().push(new AddAccountScreen);
+        settle();
+        return wallet.shown<AddAccountScreen>();
+    }
+    void setImport(AddAccountScreen* screen, bool on) {
+        auto* toggle = screen->findChild<platform::ui::ToggleSwitch*>();
+        ASSERT_NE(toggle, nullptr);
+        if (toggle->isChecked() != on) QTest::mouseClick(toggle, Qt::LeftButton);
+        settle();
+    }
+};
+
+std::string phraseOf(size_t bytes, uint8_t seed) {
+    std::vector<uint8_t> entropy(bytes);
+    for (size_t i = 0; i < bytes; ++i) entropy[i] = static_cast<uint8_t>(seed + 31 * i);
+    return platform::keys::bip39::entropyToPhrase(entropy);
+}
+
+TEST_F(AddAccountTest, TheInputsAreCheckedInOrder) {
+    start();
+    const std::string valid = phraseOf(16, 3);
+    auto words = QString::fromStdString(valid).split(' ');
+    QString wrongChecksum = words.mid(0, 11).join(' ') + ' ' + (words[11] == "abandon" ? "ability" : "abandon");
+    ASSERT_FALSE(platform::keys::bip39::isValidPhrase(wrongChecksum.toStdString()));
+    QString doubleSpace = QString::fromStdString(valid).replace(words[0] + ' ', words[0] + "  ");
+    QString capital = QString::fromStdString(valid);
+    capital[0] = capital[0].toUpper();
+
+    struct Case {
+        QString name;
+        bool import;
+        QString phrase;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"   ", false, "", "Please enter a name"},
+        {"   ", true, "not checked before the name", "Please enter a name"},
+        {"Imported", true, "   ", "Please paste a mnemonic to import."},
+        {"Imported", true, wrongChecksum, "Imported mnemonic is not a valid BIP39 phrase."},
+        {"Imported", true, doubleSpace, "Imported mnemonic is not a valid BIP39 phrase."},
+        {"Imported", true, capital, "Imported mnemonic is not a valid BIP39 phrase."},
+        {"Imported", true, "abandon abandon abandon", "Imported mnemonic is not a valid BIP39 phrase."},
+    };
+    auto* screen = openAdd();
+    ASSERT_NE(screen, nullptr);
+    auto* button = findButton(screen, "Create Account");
+    for (const auto& c : cases) {
+        wallet.store.clearCalls();
+        typeInto(findField(screen, "Account Name"), c.name);
+        setImport(screen, c.import);
+        if (c.import) typeInto(findTextArea(screen, "12/24-word mnemonic"), c.phrase);
+        click(button);
+        settle();
+        EXPECT_EQ(wallet.lastSnackBar(), c.message) << c.phrase.toStdString();
+        EXPECT_TRUE(wallet.store.calls().empty()) << "nothing is stored";
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(button->text(), "Create Account");
+    }
+    EXPECT_TRUE(accounts().accounts().empty());
+}
+
+TEST_F(AddAccountTest, LongerValidPhrasesImportWithTheirOwnAddress) {
+    start();
+    for (size_t bytes : {20u, 24u, 28u}) {
+        const std::string phrase = phraseOf(bytes, static_cast<uint8_t>(bytes));
+        auto* screen = openAdd();
+        ASSERT_NE(screen, nullptr);
+        typeInto(findField(screen, "Account Name"), "  Words " + QString::number(bytes) + " ");
+        setImport(screen, true);
+        typeInto(findTextArea(screen, "12/24-word mnemonic"), "\n " + QString::fromStdString(phrase) + "  ");
+        click(findButton(screen, "Create Account"));
+        ASSERT_TRUE(spinUntil([&] { return wallet.shown<AddAccountScreen>() == nullptr; }));
+        const auto active = accounts().activeAccount();
+        ASSERT_TRUE(active);
+        EXPECT_EQ(active->name, "Words " + std::to_string(bytes));
+        EXPECT_EQ(active->address, platform::keys::AccountKeyPair::fromPhrase(phrase).address());
+        EXPECT_EQ(wallet.store.peek("acc_mnemonic_" + active->id), phrase);
+        EXPECT_NE(qobject_cast<StubHomeScreen*>(wallet.navigator().top()), nullptr) << "home replaced the screen";
+        accounts().clearAllPendingRevealMnemonics();
+    }
+}
+
+TEST_F(AddAccountTest, ANewPhraseIsMadeWhenNotImportingAndTurningImportOffForgetsThePaste) {
+    start();
+    auto* screen = openAdd();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(hasLabel(screen, "A new mnemonic will be generated in the background when you create this account.\n\n"
+                                 "On the Accounts screen, you will see the mnemonic under your new account to save it. "
+                                 "After that, it will not be displayed again."));
+    saveScreenshot(&wallet.app(), "core_add_account");
+    setImport(screen, true);
+    EXPECT_TRUE(hasLabel(screen, "Paste your existing 12/24-word mnemonic here."));
+    typeInto(findTextArea(screen, "12/24-word mnemonic"), "some pasted words");
+    saveScreenshot(&wallet.app(), "core_add_account_import");
+    setImport(screen, false);
+    setImport(screen, true);
+    EXPECT_TRUE(findTextArea(screen, "12/24-word mnemonic")->toPlainText().isEmpty());
+    setImport(screen, false);
+
+    typeInto(findField(screen, "Account Name"), "Daily");
+    auto* button = findButton(screen, "Create Account");
+    click(button);
+    EXPECT_EQ(button->text(), "Saving...");
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return wallet.shown<AddAccountScreen>() == nullptr; }));
+    const auto active = accounts().activeAccount();
+    ASSERT_TRUE(active);
+    const auto phrase = accounts().getPendingRevealMnemonic(active->id);
+    ASSERT_TRUE(phrase);
+    EXPECT_EQ(QString::fromStdString(*phrase).split(' ').size(), 12);
+    EXPECT_TRUE(platform::keys::bip39::isValidPhrase(*phrase));
+}
+
+TEST_F(AddAccountTest, AFailureShowsTheErrorAndKeepsTheInputs) {
+    start();
+    auto* screen = openAdd();
+    ASSERT_NE(screen, nullptr);
+    wallet.store.failWritesOf("accounts_list");
+    typeInto(findField(screen, "Account Name"), "Daily");
+    auto* button = findButton(screen, "Create Account");
+    click(button);
+    ASSERT_TRUE(spinUntil([&] { return button->isEnabled(); }));
+    EXPECT_TRUE(wallet.lastSnackBar().startsWith("Failed to add account: ")) << wallet.lastSnackBar().toStdString();
+    EXPECT_EQ(wallet.shown<AddAccountScreen>(), screen);
+    EXPECT_EQ(findField(screen, "Account Name")->text(), "Daily");
+}
+
+} // namespace
+} // namespace zuvo::core

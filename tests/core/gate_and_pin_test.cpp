@@ -1,0 +1,499 @@
+#include "core/main/key_store.h"
+#include "core/main/pin_screens.h"
+#include "core/main/sensitive_auth.h"
+#include "core/main/start_up.h"
+#include "core/main/zuvo_wallet_app.h"
+#include "platform/ui/navigator.h"
+
+#include "support/wallet/wallet_harness.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+namespace zuvo::core {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zuvo::testing;
+using Answer = FakeDeviceAuthScript::Answer;
+using platform::ui::AppLifecycleState;
+
+// ---- Start-up, splash and gate ----
+
+TEST(StartUpTest, AnEmptyStoreShowsTheSplashForThreeSecondsThenPinSetUp) {
+    WalletHarness wallet;
+    wallet.start();
+    EXPECT_EQ(wallet.app().windowTitle(), "ZUVO Wallet");
+    ASSERT_NE(wallet.waitFor<FirstRunSplashScreen>(), nullptr);
+    EXPECT_TRUE(hasLabel(&wallet.app(), "ZUVO Wallet"));
+    EXPECT_TRUE(hasLabel(&wallet.app(), "Your private island for digital assets."));
+    saveScreenshot(&wallet.app(), "core_first_run_splash");
+    wallet.clock.advance(2'999ms);
+    settle();
+    EXPECT_NE(wallet.shown<FirstRunSplashScreen>(), nullptr);
+    EXPECT_FALSE(wallet.store.peek("has_seen_splash"));
+    wallet.clock.advance(1ms);
+    ASSERT_NE(wallet.waitFor<PinSetupScreen>(), nullptr);
+    EXPECT_EQ(wallet.store.peek("has_seen_splash"), "true");
+    EXPECT_EQ(wallet.navigator().depth(), 1);
+}
+
+TEST(StartUpTest, OnlyTheExactTextTrueSkipsTheSplash) {
+    const std::vector<std::optional<std::string>> shows{std::nullopt, "", "TRUE", "True", " true", "true ", "1"};
+    for (const auto& value : shows) {
+        WalletHarness wallet;
+        if (value) wallet.store.put("has_seen_splash", *value);
+        wallet.start();
+        EXPECT_NE(wallet.waitFor<FirstRunSplashScreen>(), nullptr) << (value ? *value : "(absent)");
+        wallet.clock.advance(3'000ms);
+        EXPECT_NE(wallet.waitFor<PinSetupScreen>(), nullptr);
+        EXPECT_EQ(wallet.store.peek("has_seen_splash"), "true");
+    }
+    WalletHarness seen;
+    seen.store.put("has_seen_splash", "true");
+    seen.start();
+    ASSERT_NE(seen.waitFor<PinSetupScreen>(), nullptr);
+    EXPECT_EQ(seen.shown<FirstRunSplashScreen>(), nullptr);
+    EXPECT_EQ(seen.clock.pending(), 0u) << "no splash delay was started";
+}
+
+TEST(StartUpTest, ASplashRemovedBeforeItsDelayEndsCallsNothing) {
+    WalletHarness wallet;
+    wallet.start();
+    ASSERT_NE(wallet.waitFor<FirstRunSplashScreen>(), nullptr);
+    wallet.navigator().replace(new StubHomeScreen);
+    settle();
+    wallet.clock.advance(3'000ms);
+    settle();
+    EXPECT_FALSE(wallet.store.peek("has_seen_splash")) << "the splash end never ran";
+}
+
+TEST(StartUpTest, AFailingStoreEndsStartUpWithAMessageAndWritesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeSecureStore&)> arrange;
+    };
+    const std::vector<Case> cases{
+        {"store unreadable", [](FakeSecureStore& s) { s.failEverything(); }},
+        {"account list not JSON", [](FakeSecureStore& s) { s.put("accounts_list", "not json"); }},
+        {"account list of the wrong shape", [](FakeSecureStore& s) { s.put("accounts_list", R"([{"id":1,"name":"a","address":"b"}])"); }},
+    };
+    for (const auto& c : cases) {
+        WalletHarness wallet;
+        c.arrange(wallet.store);
+        int exitCode = -1;
+        WalletLauncher launcher(wallet.services(), {});
+        QObject::connect(&launcher, &WalletLauncher::exitRequested, [&](int code) { exitCode = code; });
+        launcher.start();
+        ASSERT_TRUE(spinUntil([&] { return launcher.failureBox() != nullptr; })) << c.what;
+        QMessageBox* box = launcher.failureBox();
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_FALSE(box->text().isEmpty());
+        EXPECT_EQ(launcher.app(), nullptr) << c.what;
+        for (const auto& call : wallet.store.calls()) {
+            EXPECT_EQ(call.kind, FakeSecureStore::Call::Kind::Read) << c.what << ": " << call.key;
+        }
+        EXPECT_EQ(exitCode, -1) << "the message is shown before the program ends";
+        box->accept();
+        settle();
+        EXPECT_EQ(exitCode, 1);
+    }
+}
+
+TEST(StartUpTest, TheMessageCarriesTheErrorText) {
+    WalletHarness wallet;
+    wallet.store.put("accounts_list", "{}");
+    WalletLauncher launcher(wallet.services(), {});
+    launcher.start();
+    ASSERT_TRUE(spinUntil([&] { return launcher.failureBox() != nullptr; }));
+    std::string expected;
+    try {
+        wallet.store.clearCalls();
+        runTask(startWallet(wallet.services(), {}));
+    } catch (const std::exception& e) {
+        expected = platform::errors::errorText(e);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(launcher.failureBox()->text().contains(QString::fromStdString(expected)))
+        << launcher.failureBox()->text().toStdString();
+    launcher.failureBox()->accept();
+    settle();
+}
+
+// ---- PIN set-up ----
+
+PinSetupScreen* openSetup(WalletHarness& wallet) {
+    wallet.store.put("has_seen_splash", "true");
+    wallet.start();
+    return wallet.waitFor<PinSetupScreen>();
+}
+
+TEST(PinSetupTest, RefusesShortOrDifferentPinsAndTrimsTheOneItSets) {
+    struct Case {
+        QString pin, confirmation;
+        bool accepted;
+        const char* what;
+    };
+    const std::vector<Case> cases{
+        {"123", "123", false, "three characters"},
+        {"1234", "1235", false, "two different PINs"},
+        {"", "", false, "nothing typed"},
+        {"   ", "   ", false, "only spaces"},
+        {" 1234 ", "1234", true, "spaces around one of them"},
+        {"abcd", "abcd", true, "four letters"},
+    };
+    for (const auto& c : cases) {
+        WalletHarness wallet;
+        auto* setup = openSetup(wallet);
+        ASSERT_NE(setup, nullptr);
+        typeInto(findField(setup, "PIN"), c.pin);
+        typeInto(findField(setup, "Confirm PIN"), c.confirmation);
+        click(findButton(setup, "Create PIN"));
+        if (!c.accepted) {
+            settle();
+            EXPECT_EQ(wallet.lastSnackBar(), "PINs must match and be at least 4 digits.") << c.what;
+            EXPECT_FALSE(wallet.store.peek("pin_salt")) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(spinUntil([&] { return wallet.shown<PinSetupScreen>() == nullptr; })) << c.what;
+        auto& keys = wallet.app().scope().get<KeyStore>();
+        EXPECT_TRUE(keys.hasPin() && keys.isUnlocked()) << c.what;
+        KeyStore fresh(wallet.store);
+        runTask(fresh.init());
+        EXPECT_TRUE(runTask(fresh.unlockWithPin(c.pin.trimmed().toStdString()))) << c.what;
+    }
+}
+
+TEST(PinSetupTest, AFailedSetUpShowsTheErrorAndFreesTheButton) {
+    WalletHarness wallet;
+    auto* setup = openSetup(wallet);
+    ASSERT_NE(setup, nullptr);
+    wallet.store.failWritesOf("pin_verifier");
+    typeInto(findField(setup, "PIN"), "2468");
+    typeInto(findField(setup, "Confirm PIN"), "2468");
+    auto* button = findButton(setup, "Create PIN");
+    click(button);
+    EXPECT_EQ(button->text(), "Setting up...");
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return button->isEnabled(); }));
+    EXPECT_TRUE(wallet.lastSnackBar().startsWith("Failed to setup PIN: ")) << wallet.lastSnackBar().toStdString();
+    EXPECT_EQ(button->text(), "Create PIN");
+    EXPECT_EQ(wallet.shown<PinSetupScreen>(), setup);
+}
+
+// ---- Unlock ----
+
+class UnlockTest : public ::testing::Test {
+protected:
+    PinUnlockScreen* openUnlock(Answer device) {
+        wallet.auth->defaultAnswer = device;
+        wallet.storeWithPin("1357");
+        wallet.start();
+        return wallet.waitFor<PinUnlockScreen>();
+    }
+    WalletHarness wallet;
+};
+
+TEST_F(UnlockTest, DeviceAuthenticationOpensHomeWithoutTyping) {
+    openUnlock(Answer::verified);  // may already have given way to home
+    ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+    EXPECT_EQ(wallet.auth->reasons, (std::vector<std::string>{"Authenticate to unlock ZUVO Wallet"}));
+    EXPECT_TRUE(wallet.app().scope().get<KeyStore>().isUnlocked());
+    settle();
+    EXPECT_EQ(wallet.navigator().depth(), 1);
+    EXPECT_EQ(wallet.navigator().top(), wallet.shown<StubHomeScreen>()) << "home replaced the gate's route";
+}
+
+TEST_F(UnlockTest, ARefusalOrFailureWaitsForThePin) {
+    for (Answer answer : {Answer::refused, Answer::fails}) {
+        WalletHarness w;
+        w.auth->defaultAnswer = answer;
+        w.storeWithPin("1357");
+        w.start();
+        auto* unlock = w.waitFor<PinUnlockScreen>();
+        ASSERT_NE(unlock, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return w.auth->reasons.size() == 1; }));
+        settle();
+        EXPECT_EQ(w.shown<PinUnlockScreen>(), unlock);
+        EXPECT_TRUE(w.snackBars().isEmpty()) << "device authentication problems are never shown";
+        EXPECT_EQ(w.auth->reasons.size(), 1u) << "tried once";
+    }
+}
+
+TEST_F(UnlockTest, AWrongPinSaysSoAndKeepsTheTextTheRightOneOpensHome) {
+    auto* unlock = openUnlock(Answer::refused);
+    ASSERT_NE(unlock, nullptr);
+    QLineEdit* field = findField(unlock, "PIN");
+    typeInto(field, "0000");
+    auto* button = findButton(unlock, "Unlock");
+    click(button);
+    EXPECT_EQ(button->text(), "Unlocking...");
+    ASSERT_TRUE(spinUntil([&] { return wallet.lastSnackBar() == "Invalid PIN"; }));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(field->text(), "0000");
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+
+    typeInto(field, " 1357 ");
+    click(button);
+    ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+}
+
+TEST_F(UnlockTest, AFailingPinCheckEndsBusyAndShowsTheError) {
+    auto* unlock = openUnlock(Answer::refused);
+    ASSERT_NE(unlock, nullptr);
+    wallet.store.failWhen([](const FakeSecureStore::Call& call) { return call.key == "pin_salt"; });
+    typeInto(findField(unlock, "PIN"), "1357");
+    auto* button = findButton(unlock, "Unlock");
+    click(button);
+    ASSERT_TRUE(spinUntil([&] { return button->isEnabled(); })) << "the button must not stay disabled";
+    EXPECT_EQ(button->text(), "Unlock");
+    EXPECT_TRUE(wallet.lastSnackBar().startsWith("Failed to unlock: ")) << wallet.lastSnackBar().toStdString();
+    EXPECT_EQ(wallet.shown<PinUnlockScreen>(), unlock);
+
+    wallet.store.failWhen({});
+    click(button);
+    ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr) << "the next attempt works";
+}
+
+// ---- Sensitive-action authentication ----
+
+class SensitiveAuthTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wallet.storeWithPin("8642");
+        wallet.auth->defaultAnswer = Answer::verified;
+        wallet.start();
+        ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+        settle();
+        caller = new StubHomeScreen;
+        wallet.navigator().push(caller);
+        settle();
+        wallet.auth->reasons.clear();
+    }
+
+    /// Starts the authentication; `result` is set when it ends.
+    QCoro::Task<> authenticate(std::optional<AuthResult>& result) {
+        result = co_await authenticateWalletForSensitiveAction(caller, "Authenticate to view seed phrase");
+    }
+
+    QDialog* waitForPrompt() {
+        QDialog* dialog = nullptr;
+        spinUntil([&] { return (dialog = openDialog()) != nullptr; }, 5'000);
+        return dialog;
+    }
+
+    WalletHarness wallet;
+    StubHomeScreen* caller = nullptr;
+};
+
+TEST_F(SensitiveAuthTest, DeviceVerificationIsEnoughAndGivesNoPin) {
+    wallet.auth->answers = {Answer::verified};
+    std::optional<AuthResult> result;
+    auto task = authenticate(result);
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->ok);
+    EXPECT_FALSE(result->pin);
+    EXPECT_EQ(wallet.auth->reasons, (std::vector<std::string>{"Authenticate to view seed phrase"}));
+    EXPECT_EQ(openDialog(), nullptr);
+}
+
+TEST_F(SensitiveAuthTest, TheMatrixOfDeviceAnswersAndPromptAnswers) {
+    enum class Prompt { none, cancel, dismiss, rightPin, rightPinWithSpaces, wrongPin, emptyPin };
+    struct Case {
+        Answer device;
+        Prompt prompt;
+        bool ok;
+        std::optional<std::string> pin;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {Answer::refused, Prompt::cancel, false, std::nullopt, ""},
+        {Answer::refused, Prompt::dismiss, false, std::nullopt, ""},
+        {Answer::refused, Prompt::rightPin, true, "8642", ""},
+        {Answer::fails, Prompt::rightPin, true, "8642", ""},
+        {Answer::refused, Prompt::rightPinWithSpaces, true, "8642", ""},
+        {Answer::refused, Prompt::wrongPin, false, std::nullopt, "Invalid PIN"},
+        {Answer::fails, Prompt::emptyPin, false, std::nullopt, "Invalid PIN"},
+    };
+    for (const auto& c : cases) {
+        const int messagesBefore = wallet.snackBars().size();
+        wallet.auth->answers = {c.device};
+        std::optional<AuthResult> result;
+        auto task = authenticate(result);
+        QDialog* prompt = waitForPrompt();
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->windowTitle(), "Enter PIN");
+        QLineEdit* field = findField(prompt, "PIN");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+        switch (c.prompt) {
+        case Prompt::cancel:
+            click(findButton(prompt, "Cancel"));
+            break;
+        case Prompt::dismiss:
+            prompt->reject();
+            break;
+        case Prompt::rightPin:
+            typeInto(field, "8642");
+            click(findButton(prompt, "OK"));
+            break;
+        case Prompt::rightPinWithSpaces:
+            typeInto(field, "  8642 ");
+            click(findButton(prompt, "OK"));
+            break;
+        case Prompt::wrongPin:
+            typeInto(field, "1111");
+            click(findButton(prompt, "OK"));
+            break;
+        case Prompt::emptyPin:
+            click(findButton(prompt, "OK"));
+            break;
+        case Prompt::none:
+            break;
+        }
+        ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result->ok, c.ok);
+        EXPECT_EQ(result->pin, c.pin);
+        const auto messages = wallet.snackBars().mid(messagesBefore);
+        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+        settle();
+    }
+}
+
+TEST_F(SensitiveAuthTest, ACallerThatLeavesDuringDeviceAuthenticationGetsNoPrompt) {
+    wallet.auth->answers = {Answer::pending};
+    std::optional<AuthResult> result;
+    auto task = authenticate(result);
+    ASSERT_TRUE(spinUntil([&] { return wallet.auth->pending != nullptr; }));
+    wallet.navigator().pop();
+    wallet.auth->pending->setValue(false);
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->ok);
+    settle();
+    EXPECT_EQ(openDialog(), nullptr);
+}
+
+TEST_F(SensitiveAuthTest, APromptTakenAwayWithItsScreenAnswersNothing) {
+    wallet.auth->answers = {Answer::refused};
+    std::optional<AuthResult> result;
+    auto task = authenticate(result);
+    ASSERT_NE(waitForPrompt(), nullptr);
+    wallet.navigator().pop();
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->ok);
+    EXPECT_TRUE(wallet.snackBars().isEmpty());
+}
+
+// ---- Background auto-lock ----
+
+/// A clock whose monotonic time moves in microseconds.
+class StepClock final : public platform::async::Clock {
+public:
+    std::chrono::steady_clock::time_point monotonicNow() const override { return now; }
+    std::chrono::system_clock::time_point utcNow() const override { return {}; }
+    platform::async::TimerHandle callAfter(Duration, std::function<void()>) override { return {}; }
+    std::chrono::steady_clock::time_point now{};
+};
+
+class AutoLockTest : public ::testing::Test {
+protected:
+    void SetUp() override { wallet.clockOverride = &clock; }
+
+    /// A wallet at home (unlocked, a PIN set) with a dialog open over a pushed page.
+    void openUnlockedWithDialog() {
+        wallet.storeWithPin("9753");
+        wallet.auth->defaultAnswer = Answer::verified;
+        wallet.start();
+        ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+        settle();
+        auto* page = new StubHomeScreen;
+        nav().push(page);
+        dialog = new QDialog(page);
+        dialog->open();
+        settle();
+    }
+    ZuvoWalletApp* app() { return &wallet.app(); }
+    platform::ui::Navigator& nav() { return wallet.navigator(); }
+    KeyStore& keys() { return wallet.app().scope().get<KeyStore>(); }
+
+    StepClock clock;
+    WalletHarness wallet;
+    QPointer<QDialog> dialog;
+};
+
+TEST_F(AutoLockTest, MoreThanSixtySecondsAwayLocksAndLeavesOnlyTheUnlockScreen) {
+    openUnlockedWithDialog();
+    ASSERT_EQ(nav().depth(), 2);
+    for (auto away : {std::chrono::microseconds(60'000'000), std::chrono::microseconds(1'000'000)}) {
+        app()->didChangeAppLifecycleState(AppLifecycleState::inactive);
+        clock.now += away;
+        app()->didChangeAppLifecycleState(AppLifecycleState::resumed);
+        EXPECT_TRUE(keys().isUnlocked()) << "60 s exactly, or a short absence, does not lock";
+        EXPECT_EQ(nav().depth(), 2);
+    }
+    for (auto state : {AppLifecycleState::paused, AppLifecycleState::hidden, AppLifecycleState::inactive}) {
+        app()->didChangeAppLifecycleState(state);
+    }
+    clock.now += std::chrono::microseconds(60'000'001);
+    wallet.auth->defaultAnswer = Answer::refused;
+    app()->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    EXPECT_FALSE(keys().isUnlocked());
+    ASSERT_EQ(nav().depth(), 1);
+    EXPECT_NE(qobject_cast<PinUnlockScreen*>(nav().top()), nullptr);
+    EXPECT_FALSE(nav().canPop()) << "back cannot reach home";
+    settle();
+    EXPECT_FALSE(dialog) << "the open dialog went with its route";
+    saveScreenshot(app(), "core_unlock_after_auto_lock");
+
+    // Unlocking again replaces the lone route by home.
+    auto* unlock = qobject_cast<PinUnlockScreen*>(nav().top());
+    typeInto(findField(unlock, "PIN"), "9753");
+    click(findButton(unlock, "Unlock"));
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<StubHomeScreen*>(nav().top()) != nullptr; }));
+    EXPECT_EQ(nav().depth(), 1);
+}
+
+TEST_F(AutoLockTest, NothingHappensWithoutAnEarlierAbsenceADetachOrWhenThereIsNothingToLock) {
+    openUnlockedWithDialog();
+    clock.now += std::chrono::hours(1);
+    app()->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    app()->didChangeAppLifecycleState(AppLifecycleState::detached);
+    clock.now += std::chrono::hours(1);
+    app()->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    EXPECT_TRUE(keys().isUnlocked()) << "no paused, inactive or hidden came first; detached sets nothing";
+    EXPECT_EQ(nav().depth(), 2);
+}
+
+TEST_F(AutoLockTest, NoPinOrAlreadyLockedNeitherLocksNorChangesRoutes) {
+    // No PIN: the set-up screen stays.
+    wallet.store.put("has_seen_splash", "true");
+    wallet.start();
+    ASSERT_NE(wallet.waitFor<PinSetupScreen>(), nullptr);
+    app()->didChangeAppLifecycleState(AppLifecycleState::hidden);
+    clock.now += std::chrono::minutes(5);
+    app()->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    settle();
+    EXPECT_NE(wallet.shown<PinSetupScreen>(), nullptr);
+    EXPECT_EQ(nav().depth(), 1);
+    EXPECT_EQ(qobject_cast<PinUnlockScreen*>(nav().top()), nullptr);
+}
+
+TEST_F(AutoLockTest, AnAlreadyLockedWalletStaysAsItIs) {
+    wallet.storeWithPin("9753");
+    wallet.auth->defaultAnswer = Answer::refused;
+    wallet.start();
+    auto* unlock = wallet.waitFor<PinUnlockScreen>();
+    ASSERT_NE(unlock, nullptr);
+    platform::ui::Screen* route = nav().top();
+    app()->didChangeAppLifecycleState(AppLifecycleState::paused);
+    clock.now += std::chrono::minutes(5);
+    app()->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    settle();
+    EXPECT_EQ(nav().top(), route) << "the gate's route stays";
+    EXPECT_EQ(wallet.shown<PinUnlockScreen>(), unlock);
+}
+
+} // namespace
+} // namespace zuvo::core

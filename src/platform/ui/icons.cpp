@@ -123,6 +123,35 @@ void _draw(QPainter& p, IconKind kind, const QColor& color) {
         p.drawPath(side);
         break;
     }
+    case IconKind::send: {
+        // A paper plane pointing right.
+        QPainterPath plane;
+        plane.moveTo(3, 4);
+        plane.lineTo(21, 12);
+        plane.lineTo(3, 20);
+        plane.lineTo(5.5, 12);
+        plane.closeSubpath();
+        p.drawPath(plane);
+        p.drawLine(QPointF(5.5, 12), QPointF(12, 12));
+        break;
+    }
+    case IconKind::refresh: {
+        p.drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 290 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(QPolygonF({{15.2, 2.2}, {20.8, 6.3}, {14.6, 9.2}}));
+        break;
+    }
+    case IconKind::link: {
+        // Two interlocking chain links at 45 degrees.
+        p.save();
+        p.translate(12, 12);
+        p.rotate(-45);
+        p.drawRoundedRect(QRectF(-10, -3.5, 11, 7), 3.5, 3.5);
+        p.drawRoundedRect(QRectF(-1, -3.5, 11, 7), 3.5, 3.5);
+        p.restore();
+        break;
+    }
     }
 }
 

@@ -4,6 +4,7 @@
 
 namespace zuvo::generated::types::frame_system::phase {
 
+/// Raised while applying the extrinsic of this index in the block.
 struct ApplyExtrinsic {
     uint32_t value0;
     ZUVO_VARIANT(ApplyExtrinsic, 0)
@@ -11,7 +12,6 @@ struct ApplyExtrinsic {
 ZUVO_FIELDS(ApplyExtrinsic, value0);
 
 ZUVO_UNIT_VARIANT(Finalization, 1);
-
 ZUVO_UNIT_VARIANT(Initialization, 2);
 
 /// The point of the block at which an event was raised.

@@ -1,85 +1,339 @@
 #include "screens/wallet_home_screen.h"
 
 #include "chain/zuvo_wallet_provider.h"
-#include "core/main/account_manager.h"
 #include "core/account_qr_dialog/account_qr_dialog.h"
+#include "core/main/account_manager.h"
 #include "core/main/accounts_screen.h"
+#include "core/main/wallet_services.h"
+#include "platform/async/detach.h"
+#include "platform/errors/errors.h"
+#include "platform/json/json.h"
+#include "platform/keys/ss58.h"
 #include "platform/ui/assets.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scaffold.h"
-#include "platform/ui/theme.h"
 #include "platform/ui/widgets.h"
+#include "screens/send/send_screen.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace zuvo::screens {
 namespace ui = platform::ui;
+using chain::WalletConnectionState;
+using chain::ZuvoWalletProvider;
 using core::AccountManager;
+using platform::async::startDetached;
+using platform::errors::errorText;
+
+namespace {
+
+void _debug(const QString& line) {
+    qDebug().noquote() << line;
+}
+
+/// One line of text, cut with an ellipsis when it does not fit; `text()` keeps the whole line.
+class _ElidedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        painter.drawText(contentsRect(), int(alignment()), shown);
+    }
+};
+
+struct _RowLook {
+    QColor color;
+    QString text;
+};
+
+_RowLook _lookOf(const ZuvoWalletProvider& connection) {
+    switch (connection.state()) {
+    case WalletConnectionState::disconnected:
+        return {QColor(0x9e, 0x9e, 0x9e), "Disconnected."};
+    case WalletConnectionState::connecting:
+        return {QColor(0xfb, 0x8c, 0x00), "Connecting..."};
+    case WalletConnectionState::connected:
+        return {QColor(0x43, 0xa0, 0x47), "Connected to ZUVO node."};
+    case WalletConnectionState::error:
+        break;
+    }
+    return {QColor(0xe5, 0x39, 0x35),
+            "Connection error: " + QString::fromStdString(connection.lastError().value_or("null"))};
+}
+
+/// The text form of a reply's result as the start-up line prints it.
+QString _textForm(const platform::rpc::RpcReply& reply) {
+    if (reply.hasError() || reply.result.isNull()) return "null";
+    if (reply.result.isString()) return QString::fromStdString(reply.result.asString());
+    return QString::fromStdString(platform::json::toCompact(reply.result));
+}
+
+} // namespace
 
 void WalletHomeScreen::build() {
     watch<AccountManager>();
-    // The node connection is made at this first lookup; the node work itself comes with Home.
-    watch<chain::ZuvoWalletProvider>();
+    // The node connection is made at this first lookup.
+    watch<ZuvoWalletProvider>();
+
+    auto* bar = new ui::AppBar("ZUVO Wallet");
+    auto* accounts = new ui::IconButton(ui::IconKind::people, "Accounts");
+    auto* send = new ui::IconButton(ui::IconKind::send, "Send Funds");
+    _refreshButton = new ui::IconButton(ui::IconKind::refresh, "Refresh balance");
+    bar->addAction(accounts);
+    bar->addAction(send);
+    bar->addAction(_refreshButton);
+    connect(accounts, &QAbstractButton::clicked, this, [this] { navigator().push(new core::AccountsScreen); });
+    connect(send, &QAbstractButton::clicked, this, [this] { startDetached(_openSend(), "Send Funds"); });
+    connect(_refreshButton, &QAbstractButton::clicked, this,
+            [this] { startDetached(_refreshBalance(true), "Refresh balance"); });
 
     auto* body = new ui::ScrollColumn(this);
-    _card = new ui::Card(body->content());
+    QWidget* content = body->content();
+
+    // The connection row: a link icon and a bold text in the state's colour.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    _connectionIcon = new QLabel(content);
+    _connectionText = ui::boldLabel(QString(), content);
+    _connectionText->setObjectName("connectionState");
+    _connectionText->setWordWrap(true);
+    row->addWidget(_connectionIcon, 0, Qt::AlignTop);
+    row->addWidget(_connectionText, 1);
+    body->column()->addLayout(row);
+    body->column()->addSpacing(16);
+
+    // The account card: the icon beside the name, the address and the balance.
+    _card = new ui::Card(content);
     _card->setObjectName("homeAccountCard");
-    _cardLayout = new QVBoxLayout(_card);
-    _cardLayout->setContentsMargins(16, 12, 16, 12);
+    auto* cardRow = new QHBoxLayout(_card);
+    cardRow->setContentsMargins(16, 14, 16, 14);
+    cardRow->setSpacing(14);
+    cardRow->addWidget(new ui::ImageLabel(ui::kIconAsset, 40, 40, _card), 0, Qt::AlignTop);
+    _cardColumn = new QVBoxLayout;
+    _cardColumn->setSpacing(6);
+    cardRow->addLayout(_cardColumn, 1);
+    auto* balanceRow = new QHBoxLayout;
+    balanceRow->setSpacing(8);
+    _balance = new _ElidedLabel(_card);
+    _balance->setObjectName("balance");
+    _spinner = new ui::Spinner(QColor(), 16, _card);
+    balanceRow->addWidget(_balance, 1);
+    balanceRow->addWidget(_spinner);
+    _cardColumn->addLayout(balanceRow);
     body->column()->addWidget(_card);
     body->column()->addStretch(1);
 
-    auto* bar = new ui::AppBar("ZUVO Wallet");
-    auto* accounts = new ui::TextButton(ui::IconKind::people, "Accounts");
-    connect(accounts, &QPushButton::clicked, this, [this] { navigator().push(new core::AccountsScreen); });
-    bar->addAction(accounts);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ui::ZuvoScaffold(bar, body));
     render();
-    afterFirstFrame([this] { _start(); });
+    afterFirstFrame([this] { startDetached(_initFlow(), "Home start"); });
 }
 
 void WalletHomeScreen::render() {
-    // The card's content is made again from the active account; the old one goes later.
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
+    // 1. A newly active account: its balance is read afresh, the old one is not shown meanwhile.
+    const auto& active = lookup<AccountManager>().activeAccount();
+    const std::optional<std::string> activeId = active ? std::optional<std::string>(active->id) : std::nullopt;
+    if (activeId != _balanceAccountId) {
+        _balanceAccountId = activeId;
+        afterFirstFrame([this] {
+            _free.reset();
+            render();
+            startDetached(_refreshBalance(true), "Balance refresh");
+        });
     }
-    _content = new QWidget(_card);
-    _cardLayout->addWidget(_content);
-    auto* column = new QVBoxLayout(_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    const auto active = lookup<AccountManager>().activeAccount();
-    if (!active) {
-        column->addWidget(new QLabel("No account yet.", _content));
-        return;
-    }
-    const QString name = QString::fromStdString(active->name);
-    const QString address = QString::fromStdString(active->address);
-    auto* header = new QHBoxLayout;
-    header->addWidget(new ui::ImageLabel(ui::kIconAsset, 32, 32, _content));
-    header->addSpacing(12);
-    auto* title = new QLabel(name, _content);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    font.setBold(true);
-    title->setFont(font);
-    header->addWidget(title, 1);
-    header->addWidget(new core::AccountQrButton(name, address, 18, _content));
-    column->addLayout(header);
-    column->addWidget(ui::selectableLabel(address, _content));
+    _renderConnection();
+    _renderAccountCard();
+    _refreshButton->setEnabled(!_loadingBalance);
 }
 
-void WalletHomeScreen::_start() {
-    // A new account's phrase waits for its one showing: open the Accounts screen once for it.
+void WalletHomeScreen::_renderConnection() {
+    const _RowLook look = _lookOf(lookup<ZuvoWalletProvider>());
+    _connectionIcon->setPixmap(ui::icon(ui::IconKind::link, look.color).pixmap(20, 20));
+    _connectionText->setText(look.text);
+    QPalette palette = _connectionText->palette();
+    palette.setColor(QPalette::WindowText, look.color);
+    _connectionText->setPalette(palette);
+    _connectionText->setStyleSheet(QString("color: %1;").arg(look.color.name()));
+}
+
+void WalletHomeScreen::_renderAccountCard() {
+    const auto& active = lookup<AccountManager>().activeAccount();
+    if (!_cardMade || active != _cardAccount) {
+        _cardMade = true;
+        _cardAccount = active;
+        if (_cardContent) {
+            _cardContent->hide();
+            _cardContent->deleteLater();
+        }
+        _cardContent = new QWidget(_card);
+        auto* column = new QVBoxLayout(_cardContent);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        if (!active) {
+            column->addWidget(ui::boldLabel("No active account", _cardContent));
+            column->addWidget(new QLabel(QString::fromUtf8("\u2014"), _cardContent));
+        } else {
+            const QString name = QString::fromStdString(active->name);
+            const QString address = QString::fromStdString(active->address);
+            column->addWidget(ui::boldLabel(name, _cardContent));
+            auto* addressRow = new QHBoxLayout;
+            addressRow->setSpacing(2);
+            auto* addressText = ui::selectableLabel(address, _cardContent);
+            QFont small = addressText->font();
+            small.setPointSizeF(small.pointSizeF() * 0.85);
+            addressText->setFont(small);
+            addressRow->addWidget(addressText, 1);
+            auto* copy = new ui::IconButton(ui::IconKind::copy, "Copy address", 18, _cardContent);
+            connect(copy, &QAbstractButton::clicked, this, [this, address] {
+                QApplication::clipboard()->setText(address);
+                showSnackBar("Address copied to clipboard");
+            });
+            addressRow->addWidget(copy, 0, Qt::AlignTop);
+            addressRow->addWidget(new core::AccountQrButton(name, address, 18, _cardContent), 0, Qt::AlignTop);
+            column->addLayout(addressRow);
+        }
+        _cardColumn->insertWidget(0, _cardContent);
+    }
+    _balance->setText("Balance: " + QString::fromStdString(core::formatZuvo(_free)) + " ZUVO");
+    _balance->update();
+    _spinner->setVisible(_loadingBalance);
+}
+
+QCoro::Task<> WalletHomeScreen::_initFlow() {
+    const auto shown = shownGuard();
+    auto& connection = lookup<ZuvoWalletProvider>();
+
+    // 1. Connect (once for the run; later callers share the attempt).
+    auto connecting = connection.connect();
+    co_await std::move(connecting);
+    if (!shown()) co_return;
+
+    // 2-3. Diagnostics only: the endpoint, and the chain's name as the node gives it.
+    _debug("ZUVO WS endpoint at runtime: " + QString::fromStdString(lookup<core::WalletServices>().settings.nodeEndpoint));
+    if (const auto client = connection.provider()) {
+        try {
+            auto asking = client->request("system_chain");
+            const platform::rpc::RpcReply reply = co_await std::move(asking);
+            _debug("Connected to chain: " + _textForm(reply));
+        } catch (const std::exception& e) {
+            _debug("RPC health check failed: " + QString::fromStdString(errorText(e)));
+        }
+        if (!shown()) co_return;
+    }
+
+    // 4. The balance, with its messages.
+    if (connection.api()) {
+        auto refreshing = _refreshBalance(true);
+        co_await std::move(refreshing);
+        if (!shown()) co_return;
+    }
+
+    // 5. A new account's phrase waits for its one showing on the Accounts screen.
     auto& accounts = lookup<AccountManager>();
-    const auto active = accounts.activeAccount();
-    if (_revealPushed || !active || !accounts.getPendingRevealMnemonic(active->id)) return;
-    _revealPushed = true;
-    navigator().push(new core::AccountsScreen);
+    const auto& active = accounts.activeAccount();
+    if (active && accounts.getPendingRevealMnemonic(active->id)) {
+        afterFirstFrame([this] { navigator().push(new core::AccountsScreen); });
+    }
+}
+
+QCoro::Task<> WalletHomeScreen::_refreshBalance(bool showErrors) {
+    const auto shown = shownGuard();
+    if (!shown()) co_return;
+    auto& connection = lookup<ZuvoWalletProvider>();
+
+    // 1-2. A connection that has just proved ready.
+    auto ensuring = connection.ensureConnected();
+    const bool connected = co_await std::move(ensuring);
+    if (!shown()) co_return;
+    const auto api = connection.api();
+    if (!connected || !api) {
+        if (showErrors) showSnackBar("Not connected to ZUVO node");
+        co_return;
+    }
+
+    // 3-4. The account this read belongs to.
+    const auto active = lookup<AccountManager>().activeAccount();
+    if (!active) {
+        if (showErrors) showSnackBar("No active account to refresh balance for");
+        co_return;
+    }
+    const std::string id = active->id;
+    _loadingBalance = true;
+    _loadingAccountId = id;
+    render();
+
+    // 5-7. Read at the best block; a value for an account no longer active is dropped.
+    try {
+        const generated::pallets::system::Queries::AccountId32 accountId(
+            platform::keys::ss58::decode(active->address).publicKey);
+        auto reading = api->query.system.account(accountId);
+        const auto info = co_await std::move(reading);
+        if (!shown()) co_return;
+        const auto& now = lookup<AccountManager>().activeAccount();
+        if (now && now->id == id) {
+            _free = info.data.free.value;
+            _balanceAccountId = id;
+        }
+    } catch (const std::exception& e) {
+        if (!shown()) co_return;
+        if (showErrors) {
+            const std::string text = errorText(e);
+            const bool noElement = dynamic_cast<const platform::errors::StateError*>(&e) != nullptr &&
+                                   text.find("No element") != std::string::npos;
+            showSnackBar(noElement ? QString("Balance unavailable for this account (No element from node).")
+                                   : "Error fetching balance: " + QString::fromStdString(text));
+        }
+    }
+
+    // 8. Only the read that owns the loading flag clears it.
+    if (_loadingAccountId == id) {
+        _loadingBalance = false;
+        _loadingAccountId.reset();
+    }
+    render();
+}
+
+QCoro::Task<> WalletHomeScreen::_refreshBalanceUntilChanged(std::optional<core::Amount> previous) {
+    const auto shown = shownGuard();
+    const auto& settings = lookup<core::WalletServices>().settings;
+    platform::async::Clock& clock = *settings.clock;
+    const auto interval = settings.pollInterval;
+    for (int step = 0; step < 10; ++step) {
+        auto waiting = clock.delay(interval);
+        co_await std::move(waiting);
+        if (!shown()) co_return;
+        auto reading = _refreshBalance(false);
+        co_await std::move(reading);
+        if (!shown()) co_return;
+        // A balance that appeared, vanished or moved counts as a change.
+        if (_free != previous) co_return;
+    }
+}
+
+QCoro::Task<> WalletHomeScreen::_openSend() {
+    const auto shown = shownGuard();
+    const std::optional<core::Amount> previous = _free;
+    auto pushing = navigator().pushForResult(new SendScreen);
+    const QVariant result = co_await std::move(pushing);
+    if (!shown()) co_return;
+    // Only a submitted transfer answers true; the back button answers nothing.
+    if (result.typeId() != QMetaType::Bool || !result.toBool()) co_return;
+    auto polling = _refreshBalanceUntilChanged(previous);
+    co_await std::move(polling);
+    if (shown()) showSnackBar("Transfer processed. Balance refreshed.");
 }
 
 } // namespace zuvo::screens

@@ -2,14 +2,30 @@
 
 #include "platform/ui/screen.h"
 
+// moc cannot parse the coroutine headers; it does not need them.
+#ifndef Q_MOC_RUN
+#include "core/main/amounts.h"
+#include "core/main/wallet_account.h"
+
+#include <QCoroTask>
+#endif
+
+#include <optional>
+#include <string>
+
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
+
+namespace zuvo::platform::ui {
+class Spinner;
+}
 
 namespace zuvo::screens {
 
-/// The home page: the active account's card with its address QR button and the "Accounts"
-/// action. After its first frame it offers a freshly created account's phrase once, by opening
-/// the Accounts screen.
+/// The home page: the node connection's state, the active account's card with its free balance,
+/// and the ways to Accounts and Send. After its first frame it connects the node and reads the
+/// balance; it reads it again for every newly active account, and polls it after a transfer.
 class WalletHomeScreen : public platform::ui::Screen {
     Q_OBJECT
 public:
@@ -20,12 +36,33 @@ protected:
     void render() override;
 
 private:
-    void _start();
+    /// Connect, log the chain's name, read the balance, offer a new account's phrase once.
+    QCoro::Task<> _initFlow();
+    /// Reads the active account's free balance; `showErrors` false makes it silent.
+    QCoro::Task<> _refreshBalance(bool showErrors = true);
+    /// After a transfer: up to 10 reads, one poll interval apart, until the balance differs.
+    QCoro::Task<> _refreshBalanceUntilChanged(std::optional<core::Amount> previous);
+    QCoro::Task<> _openSend();
 
+    void _renderConnection();
+    void _renderAccountCard();
+
+    std::optional<core::Amount> _free;
+    std::optional<std::string> _balanceAccountId;
+    bool _loadingBalance = false;
+    std::optional<std::string> _loadingAccountId;
+
+    QToolButton* _refreshButton = nullptr;
+    QLabel* _connectionIcon = nullptr;
+    QLabel* _connectionText = nullptr;
     QWidget* _card = nullptr;
-    QVBoxLayout* _cardLayout = nullptr;
-    QWidget* _content = nullptr;
-    bool _revealPushed = false;
+    QVBoxLayout* _cardColumn = nullptr;
+    QWidget* _cardContent = nullptr;
+    /// The account the card's upper part shows, so that it is made again only when that changes.
+    std::optional<core::WalletAccount> _cardAccount;
+    bool _cardMade = false;
+    QLabel* _balance = nullptr;
+    platform::ui::Spinner* _spinner = nullptr;
 };
 
 } // namespace zuvo::screens

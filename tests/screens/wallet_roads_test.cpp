@@ -10,6 +10,8 @@
 #include "platform/ui/navigator.h"
 #include "screens/wallet_home_screen.h"
 
+#include "support/dev_node/funded_chain.h"
+#include "support/node/test_node.h"
 #include "support/wallet/wallet_harness.h"
 
 #include <QApplication>
@@ -62,11 +64,24 @@ private:
 class RoadsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Home connects after its first frame: a loopback node that serves the wallet's runtime.
+        serveWalletRuntime(node);
         wallet.makeHome = [] { return new WalletHomeScreen; };
-        wallet.registerConnection = [](platform::ui::AppScope& scope) {
-            scope.provideLazy<chain::ZuvoWalletProvider>(
-                [] { return std::make_unique<chain::ZuvoWalletProvider>(platform::settings::builtIn()); });
+        wallet.registerConnection = [this](platform::ui::AppScope& scope) {
+            scope.provideLazy<chain::ZuvoWalletProvider>([this] {
+                auto settings = platform::settings::builtIn();
+                settings.nodeEndpoint = node.url();
+                return std::make_unique<chain::ZuvoWalletProvider>(settings);
+            });
         };
+    }
+    void TearDown() override {
+        // The connection's attempt ends before the wallet (and the connection with it) goes.
+        if (wallet.app().scope().isMade<chain::ZuvoWalletProvider>()) {
+            auto& connection = wallet.app().scope().get<chain::ZuvoWalletProvider>();
+            spinUntil([&] { return !connection.connecting(); }, 25'000);
+            spinUntil([] { return false; }, 200);
+        }
     }
     AccountManager& accounts() { return wallet.app().scope().get<AccountManager>(); }
     platform::ui::Navigator& nav() { return wallet.navigator(); }
@@ -75,6 +90,7 @@ protected:
         return qobject_cast<T*>(nav().top());
     }
 
+    TestNode node;
     WalletHarness wallet;
 };
 

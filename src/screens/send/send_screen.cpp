@@ -1,0 +1,347 @@
+#include "screens/send/send_screen.h"
+
+#include "chain/tx_service.h"
+#include "chain/zuvo_wallet_provider.h"
+#include "core/main/account_manager.h"
+#include "core/main/legacy_mnemonic.h"
+#include "core/main/sensitive_auth.h"
+#include "core/main/text.h"
+#include "core/main/wallet_services.h"
+#include "platform/async/detach.h"
+#include "platform/errors/errors.h"
+#include "platform/keys/account_key_pair.h"
+#include "platform/keys/bip39.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/scaffold.h"
+#include "platform/ui/widgets.h"
+
+#include <boost/core/demangle.hpp>
+
+#include <QApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include <typeinfo>
+
+namespace zuvo::screens {
+namespace ui = platform::ui;
+using platform::errors::errorText;
+
+namespace {
+
+const QString _kNoMnemonicForSend =
+    "No mnemonic stored for this account on this device.\n"
+    "Please remove and re-add this account (with its seed phrase) to enable sending.";
+const QString _kNoMnemonicForFee =
+    "No mnemonic stored for this account on this device.\n"
+    "Please remove and re-add this account (with its seed phrase) to enable fee estimation and sending.";
+const QString _kInvalidMnemonic =
+    "Stored seed phrase for this account is not a valid BIP39 mnemonic.\n"
+    "Please remove this account and re-import it with the correct phrase.";
+const QString _kMnemonicMismatch =
+    "Stored mnemonic for this account does not match its address.\n"
+    "Please remove and re-add the account with the correct seed.";
+
+void _debug(const QString& line) {
+    qDebug().noquote() << line;
+}
+
+QString _text(const std::exception& e) {
+    return QString::fromStdString(errorText(e));
+}
+
+/// C++ exceptions carry no stack; the line names the failure's type instead.
+QString _stackOf(const std::exception& e) {
+    return QString::fromStdString(boost::core::demangle(typeid(e).name()));
+}
+
+} // namespace
+
+void SendScreen::build() {
+    auto* body = new ui::ScrollColumn(this);
+    QWidget* content = body->content();
+    QVBoxLayout* column = body->column();
+    column->setSpacing(16);
+
+    _recipientController = new ui::TextField(kRecipientLabel, content);
+    auto* scan = new ui::IconButton(ui::IconKind::qrCode, "Scan recipient QR code", 24, content);
+    auto* recipientRow = new QHBoxLayout;
+    recipientRow->setSpacing(4);
+    recipientRow->addWidget(_recipientController, 1);
+    recipientRow->addWidget(scan, 0, Qt::AlignBottom);
+    column->addLayout(recipientRow);
+
+    _amountController = new ui::TextField(kAmountLabel, content);
+    _amountController->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(_amountController);
+
+    _feeLine = ui::boldLabel(QString(), content);
+    _feeLine->setObjectName("estimatedFee");
+    column->addWidget(_feeLine);
+
+    _estimateButton = new ui::FilledButton("Estimate Fee", content);
+    _sendButton = new ui::FilledButton("Send", content);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    actions->addWidget(_estimateButton, 1);
+    actions->addWidget(_sendButton, 1);
+    column->addLayout(actions);
+    column->addStretch(1);
+
+    connect(scan, &QAbstractButton::clicked, this, [this] { _scanRecipientAddress(); });
+    connect(_estimateButton, &QAbstractButton::clicked, this,
+            [this] { platform::async::startDetached(_estimateFee(), "Estimate fee"); });
+    connect(_sendButton, &QAbstractButton::clicked, this,
+            [this] { platform::async::startDetached(_send(), "Send"); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ui::ZuvoScaffold(new ui::AppBar("Send Funds"), body));
+    render();
+}
+
+void SendScreen::render() {
+    _feeLine->setVisible(_estimatedFee.has_value());
+    if (_estimatedFee) {
+        _feeLine->setText("Estimated Fee: " + QString::fromStdString(core::formatZuvo(_estimatedFee)) + " ZUVO");
+    }
+    _estimateButton->setText(_estimating ? "Estimating..." : "Estimate Fee");
+    _estimateButton->setEnabled(!_estimating);
+    _sendButton->setText(_sending ? "Sending..." : "Send");
+    _sendButton->setEnabled(!_sending);
+}
+
+void SendScreen::_scanRecipientAddress() {
+    showSnackBar("Camera QR scanning is available in the Android wallet. Paste the public recipient address on this "
+                 "platform.");
+}
+
+QCoro::Task<std::optional<SendScreen::_Cleared>> SendScreen::_gate(_Action action) {
+    const bool sending = action == _Action::send;
+    const auto shown = shownGuard();
+    auto& accounts = lookup<core::AccountManager>();
+
+    // 1. An active account, kept for the rest of the action.
+    const std::optional<core::WalletAccount> account = accounts.activeAccount();
+    if (!account) {
+        showSnackBar("No active account selected");
+        co_return std::nullopt;
+    }
+
+    // 2. An amount above zero.
+    const std::optional<core::Amount> amount =
+        core::parseZuvoToUnits(_amountController->text().trimmed().toStdString());
+    if (!amount || *amount <= 0) {
+        showSnackBar("Invalid amount");
+        co_return std::nullopt;
+    }
+
+    // 3. A connection that has just proved ready.
+    if (sending) _debug("SEND: ensuring connection...");
+    auto& connection = lookup<chain::ZuvoWalletProvider>();
+    auto ensuring = connection.ensureConnected();
+    const bool connected = co_await std::move(ensuring);
+    if (!shown()) co_return std::nullopt;
+    if (!connected || !connection.provider() || !connection.api()) {
+        showSnackBar("Not connected to ZUVO node");
+        co_return std::nullopt;
+    }
+
+    // 4. The user, by device or PIN; a refusal is silent.
+    if (sending) _debug("SEND: authenticating...");
+    const QString reason = sending ? "Authenticate to send ZUVO" : "Authenticate to estimate fee for this transfer";
+    auto authenticating = core::authenticateWalletForSensitiveAction(this, reason);
+    const core::AuthResult auth = co_await std::move(authenticating);
+    if (!shown()) co_return std::nullopt;
+    if (!auth.ok) {
+        if (sending) _debug("SEND: auth failed/cancelled");
+        co_return std::nullopt;
+    }
+
+    // 5. The account's phrase, or the legacy record's once a PIN was typed.
+    auto loading = accounts.loadMnemonicForAccount(account->id);
+    std::optional<std::string> phrase = co_await std::move(loading);
+    if (!shown()) co_return std::nullopt;
+    if (!phrase) {
+        _debug(sending ? "SEND: no per-account mnemonic, trying legacy migration..."
+                       : "FEE: no per-account mnemonic, trying legacy migration...");
+        platform::store::SecureStore& store = *lookup<core::WalletServices>().store;
+        auto migrating = core::_tryLoadLegacyMnemonicForAccount(store, account->address, auth.pin);
+        phrase = co_await std::move(migrating);
+        if (!shown()) co_return std::nullopt;
+        if (phrase) {
+            auto storing = accounts.storeMnemonicForAccount(account->id, *phrase, false);
+            co_await std::move(storing);
+            if (!shown()) co_return std::nullopt;
+        }
+    }
+    if (!phrase) {
+        showSnackBar(sending ? _kNoMnemonicForSend : _kNoMnemonicForFee);
+        co_return std::nullopt;
+    }
+
+    // 6. A valid BIP39 phrase.
+    std::string mnemonic = core::trimmed(*phrase);
+    if (!platform::keys::bip39::isValidPhrase(mnemonic)) {
+        showSnackBar(_kInvalidMnemonic);
+        if (sending) _debug("SEND: invalid BIP39 mnemonic for active account, aborting send.");
+        co_return std::nullopt;
+    }
+
+    // 7. The phrase belongs to this account.
+    const std::string signer = platform::keys::AccountKeyPair::fromPhrase(mnemonic).address();
+    if (sending) {
+        _debug("SEND: UI active address: " + QString::fromStdString(account->address));
+        _debug("SEND: signer address:    " + QString::fromStdString(signer));
+    }
+    if (signer != account->address) {
+        showSnackBar(_kMnemonicMismatch);
+        co_return std::nullopt;
+    }
+    co_return _Cleared{*account, *amount, std::move(mnemonic)};
+}
+
+QCoro::Task<> SendScreen::_send() {
+    // A press while a run is in flight (its gate included) would submit a second transfer.
+    if (_sendRunning) co_return;
+    _sendRunning = true;
+    const auto shown = shownGuard();
+    bool busy = false;
+    const auto end = qScopeGuard([&] {
+        if (!shown()) return;
+        _sendRunning = false;
+        if (busy) {
+            _sending = false;
+            render();
+        }
+    });
+
+    _debug("SEND: tapped");
+    try {
+        auto gate = _gate(_Action::send);
+        std::optional<_Cleared> cleared = co_await std::move(gate);
+        if (!cleared || !shown()) co_return;
+
+        // 2. Busy from here on.
+        _sending = true;
+        busy = true;
+        render();
+
+        // 3. Sign and submit.
+        std::string hash;
+        try {
+            _debug("SEND: building and submitting extrinsic...");
+            auto& connection = lookup<chain::ZuvoWalletProvider>();
+            const chain::TxService service(connection.provider(), connection.api(),
+                                           lookup<core::WalletServices>().settings);
+            auto sending = service.sendTransfer(cleared->amount, cleared->phrase,
+                                                _recipientController->text().trimmed().toStdString());
+            hash = co_await std::move(sending);
+        } catch (const std::exception& e) {
+            // 6. The fields keep what was typed.
+            _debug("SEND: sendTransfer threw: " + _text(e));
+            if (shown()) showSnackBar("Send failed: " + _text(e));
+            co_return;
+        }
+        if (!shown()) co_return;
+
+        // 4. Submitted: the form starts over.
+        const QString submitted = QString::fromStdString(hash);
+        _debug("SEND: Transaction submitted: " + submitted);
+        if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+        _recipientController->edit()->clear();
+        _amountController->edit()->clear();
+        _estimatedFee.reset();
+        render();
+
+        // 5. The hash, then back to Home with true.
+        auto dialog = _showSubmittedDialog(submitted);
+        co_await std::move(dialog);
+        if (!shown()) co_return;
+        navigator().pop(QVariant(true));
+    } catch (const std::exception& e) {
+        // 8. A failure of the gate's own steps (the secure store, the PIN check).
+        _debug("SEND: unexpected error: " + _text(e));
+        _debug("SEND: stack: " + _stackOf(e));
+        if (shown()) showSnackBar("Unexpected send error: " + _text(e));
+    }
+}
+
+QCoro::Task<> SendScreen::_estimateFee() {
+    if (_estimateRunning) co_return;
+    _estimateRunning = true;
+    const auto shown = shownGuard();
+    bool busy = false;
+    const auto end = qScopeGuard([&] {
+        if (!shown()) return;
+        _estimateRunning = false;
+        if (busy) {
+            _estimating = false;
+            render();
+        }
+    });
+
+    try {
+        auto gate = _gate(_Action::estimateFee);
+        std::optional<_Cleared> cleared = co_await std::move(gate);
+        if (!cleared || !shown()) co_return;
+
+        _estimating = true;
+        busy = true;
+        render();
+
+        auto& connection = lookup<chain::ZuvoWalletProvider>();
+        const chain::TxService service(connection.provider(), connection.api(),
+                                       lookup<core::WalletServices>().settings);
+        auto estimating = service.estimateFee(cleared->amount, cleared->phrase,
+                                              _recipientController->text().trimmed().toStdString());
+        const std::optional<chain::BigInt> fee = co_await std::move(estimating);
+        if (!shown()) co_return;
+        if (!fee) {
+            _estimatedFee.reset();
+            showSnackBar("Fee estimation not available (node did not return partialFee).");
+        } else {
+            _estimatedFee = *fee;
+        }
+        render();
+    } catch (const std::exception& e) {
+        // The fee shown stays as it was.
+        _debug("FEE: unexpected error: " + _text(e));
+        _debug("FEE: stack: " + _stackOf(e));
+        if (shown()) showSnackBar("Unexpected fee estimation error: " + _text(e));
+    }
+}
+
+QCoro::Task<> SendScreen::_showSubmittedDialog(QString hash) {
+    auto* dialog = new QDialog(this);
+    dialog->setWindowTitle("Transfer submitted");
+    dialog->setObjectName("transferSubmittedDialog");
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(16);
+    auto* title = new QLabel("Transfer submitted", dialog);
+    title->setProperty("dialogTitle", true);
+    column->addWidget(title);
+    column->addWidget(ui::selectableLabel("Your transfer was submitted successfully.\n"
+                                          "The wallet will now refresh your balance automatically." +
+                                              QString("\n\nTransaction hash:\n") + hash,
+                                          dialog));
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* ok = new ui::FilledButton("OK", dialog);
+    ok->setDefault(true);
+    actions->addWidget(ok);
+    column->addLayout(actions);
+    dialog->setMinimumWidth(320);
+    connect(ok, &QAbstractButton::clicked, dialog, &QDialog::accept);
+    co_await ui::awaitDialog(dialog);
+}
+
+} // namespace zuvo::screens

@@ -1,0 +1,129 @@
+// The home page against the test node: start, connection failures, stale reads after an account
+// switch, and the way back from Send.
+#include "screens_rig.h"
+
+#include "platform/ui/navigator.h"
+#include "platform/ui/scaffold.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace zuvo::screens {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zuvo::testing;
+using testing::LogCapture;
+using testing::ScreensRig;
+
+TEST(HomeScreen, StartConnectsOnceAndShowsTheBalance) {
+    LogCapture log;
+    ScreensRig rig;
+    rig.addTestAccount();
+    rig.startAndWaitForBalance();
+
+    EXPECT_EQ(rig.connectionRow(), "Connected to ZUVO node.");
+    EXPECT_EQ(rig.clientsMade, 1);
+    // The start flow and the first build both read the balance; they share the one attempt.
+    EXPECT_EQ(rig.node.count("state_getStorage"), 2u);
+    EXPECT_TRUE(log.anyContains("ZUVO WS endpoint at runtime: " + QString::fromStdString(rig.node.url())));
+    EXPECT_TRUE(log.anyContains("Connected to chain: ZUVO"));
+    EXPECT_TRUE(rig.snackBars().isEmpty());
+    EXPECT_TRUE(hasLabel(&rig.window(), "Main"));
+    EXPECT_TRUE(hasLabel(&rig.window(), QString::fromStdString(testAccountAddress())));
+    // Staking and the operations screen are not offered until they exist.
+    EXPECT_EQ(rig.button("Staking"), nullptr);
+    EXPECT_EQ(rig.button("NELK NFTs and SecurityBudget rewards"), nullptr);
+
+    click(rig.button("Copy address"));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), testAccountAddress());
+    EXPECT_EQ(rig.snackBars().last(), "Address copied to clipboard");
+
+    saveScreenshot(&rig.window(), "home");
+}
+
+TEST(HomeScreen, ANodeOfAnotherChainShowsTheErrorRowAndRefreshSaysNotConnected) {
+    ScreensRig rig;
+    rig.node.script("system_chain", NodeScript::reply("zuvo"));
+    rig.addTestAccount();
+    rig.start();
+
+    ASSERT_TRUE(spinUntil([&] { return rig.connectionRow().startsWith("Connection error"); }));
+    EXPECT_EQ(rig.connectionRow(), "Connection error: Bad state: ZUVO RPC readiness check failed.");
+    EXPECT_EQ(rig.balanceText(), "Balance: 0 ZUVO");
+    EXPECT_EQ(rig.node.count("state_getStorage"), 0u);
+    ASSERT_TRUE(rig.waitForSnackBar("Not connected to ZUVO node"));  // the first build's read
+
+    const int shownBefore = rig.snackBars().count("Not connected to ZUVO node");
+    click(rig.button("Refresh balance"));
+    ASSERT_TRUE(spinUntil([&] { return rig.snackBars().count("Not connected to ZUVO node") == shownBefore + 1; }));
+    EXPECT_EQ(rig.connectionRow(), "Connection error: Bad state: ZUVO RPC readiness check failed.");
+    EXPECT_EQ(rig.node.count("state_getStorage"), 0u);
+}
+
+TEST(HomeScreen, BalanceReadErrorsAreShownWithTheirTexts) {
+    ScreensRig rig;
+    rig.addTestAccount();
+    rig.startAndWaitForBalance();
+
+    rig.node.script("state_getStorage", NodeScript::error(-32000, "Unknown block"), 1);
+    click(rig.button("Refresh balance"));
+    ASSERT_TRUE(spinUntil([&] { return rig.snackBars().size() == 1; }));
+    EXPECT_TRUE(rig.snackBars().front().startsWith("Error fetching balance: ")) << rig.snackBars().front().toStdString();
+    EXPECT_TRUE(rig.snackBars().front().contains("Unknown block"));
+    // The loading flag is cleared: the button works again, the last balance stays.
+    EXPECT_TRUE(spinUntil([&] { return rig.button("Refresh balance")->isEnabled(); }));
+    EXPECT_EQ(rig.balanceText(), "Balance: 1.5 ZUVO");
+}
+
+TEST(HomeScreen, ASlowReadForTheOldAccountNeverShowsAfterASwitch) {
+    ScreensRig rig;
+    const std::string addressB = testRecipientAddress();
+    setFreeBalance(rig.node, addressB, oneZuvo() * 9 / 4);
+    rig.addTestAccount();
+    rig.addAccount("2", "Savings", addressB, kTestRecipientPhrase);
+    rig.startAndWaitForBalance();
+
+    // A's next read is held at the node until its own clock moves.
+    FakeClock nodeClock;
+    rig.node.setClock(&nodeClock);
+    rig.node.script("state_getStorage", NodeScript::delayed(1s), 1);
+    click(rig.button("Refresh balance"));
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") == 3u; }));
+    EXPECT_FALSE(rig.button("Refresh balance")->isEnabled());
+
+    runTask(rig.accounts().setActive("2"));
+    ASSERT_TRUE(spinUntil([&] { return rig.balanceText() == "Balance: 2.25 ZUVO"; }));
+    EXPECT_TRUE(hasLabel(&rig.window(), "Savings"));
+
+    ASSERT_TRUE(spinUntil([&] { return rig.button("Refresh balance")->isEnabled(); }));
+
+    // A's answer goes out now; a later read on the same socket is answered after it, so once
+    // that one has ended A's answer has been handled: dropped, the flag left to its owner.
+    nodeClock.advance(1s);
+    click(rig.button("Refresh balance"));
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") == 5u && rig.button("Refresh balance")->isEnabled(); }));
+    EXPECT_EQ(rig.balanceText(), "Balance: 2.25 ZUVO");
+    EXPECT_TRUE(rig.snackBars().isEmpty());
+}
+
+TEST(HomeScreen, LeavingSendByItsBackButtonStartsNoPoll) {
+    ScreensRig rig;
+    rig.addTestAccount();
+    rig.startAndWaitForBalance();
+    ASSERT_NE(rig.openSend(), nullptr);
+    const size_t reads = rig.node.count("state_getStorage");
+
+    click(rig.send()->findChild<platform::ui::AppBar*>()->backButton());
+    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    rig.clock.advance(30s);
+    settle(20);
+    EXPECT_EQ(rig.node.count("state_getStorage"), reads);
+    EXPECT_TRUE(rig.snackBars().isEmpty());
+}
+
+} // namespace
+} // namespace zuvo::screens

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "chain/zuvo_wallet_provider.h"
+#include "core/main/account_manager.h"
+#include "core/main/key_store.h"
+#include "platform/settings/settings.h"
+#include "screens/send/send_screen.h"
+#include "screens/wallet_home_screen.h"
+#include "support/auth/fake_device_authenticator.h"
+#include "support/dev_node/funded_chain.h"
+#include "support/fake_clock.h"
+#include "support/node/test_node.h"
+#include "support/store/fake_secure_store.h"
+#include "support/test_support.h"
+#include "support/ui/ui_test_support.h"
+
+#include <QStringList>
+#include <QtGlobal>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace zuvo::screens::testing {
+
+using zuvo::testing::BigInt;
+
+/// Every debug, warning and error line written while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    QStringList lines() const;
+    bool anyContains(const QString& part) const;
+
+private:
+    static void _handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    static inline LogCapture* _active = nullptr;
+    QtMessageHandler _previous = nullptr;
+    mutable std::mutex _mutex;
+    QStringList _lines;
+};
+
+/// The Home and Send screens over the app-wide objects, against a test node that serves the
+/// wallet's runtime and holds 1.5 ZUVO for account "1" (the test account). Poll intervals and
+/// snack bars run on a fake clock; the node and the PIN work in real time.
+class ScreensRig {
+public:
+    ScreensRig();
+    ~ScreensRig();
+
+    /// Adds an account record (and its phrase record when given) before `start`; the first one
+    /// added is active.
+    void addAccount(const std::string& id, const std::string& name, const std::string& address,
+                    std::optional<std::string> phrase);
+    void addTestAccount() { addAccount("1", "Main", zuvo::testing::testAccountAddress(), zuvo::testing::kTestAccountPhrase); }
+    /// Sets up a PIN in the store before `start`.
+    void setUpPin(const std::string& pin);
+
+    /// Makes the window with its app-wide objects, loads them, shows Home.
+    void start();
+    /// `start`, then waits until Home shows the first balance.
+    void startAndWaitForBalance(const QString& balance = "Balance: 1.5 ZUVO");
+
+    /// Home's "Send Funds", then the Send screen once it is on top.
+    SendScreen* openSend();
+    /// Types into the Send screen's fields.
+    void fillSend(const QString& recipient, const QString& amount);
+
+    zuvo::testing::TestWindow& window() { return *_window; }
+    core::AccountManager& accounts();
+    chain::ZuvoWalletProvider& connection();
+    WalletHomeScreen* home();
+    /// The top screen when it is the Send screen.
+    SendScreen* send();
+    QAbstractButton* button(const QString& textOrTooltip);
+
+    QStringList snackBars() { return _window->snackBars().history(); }
+    bool waitForSnackBar(const QString& text, int limitMs = 20'000);
+    bool waitForLabel(const QString& text, int limitMs = 20'000);
+    /// The text of Home's connection row.
+    QString connectionRow();
+    QString balanceText();
+
+    /// Moves the fake clock in steps of `step` until `done` holds or `limit` passed on it.
+    template <class Pred>
+    bool advanceUntil(Pred done, std::chrono::milliseconds step, std::chrono::milliseconds limit) {
+        for (std::chrono::milliseconds passed{0}; passed <= limit; passed += step) {
+            if (zuvo::testing::spinUntil(done, 300)) return true;
+            clock.advance(step);
+        }
+        return zuvo::testing::spinUntil(done, 300);
+    }
+
+    zuvo::testing::FakeClock clock;
+    zuvo::testing::TestNode node;
+    zuvo::testing::FakeSecureStore store;
+    std::shared_ptr<zuvo::testing::FakeDeviceAuthScript> auth = std::make_shared<zuvo::testing::FakeDeviceAuthScript>();
+    platform::settings::Settings settings;
+    /// Clients the node connection made.
+    int clientsMade = 0;
+
+private:
+    platform::json::List _accounts;
+    std::unique_ptr<zuvo::testing::TestWindow> _window;
+};
+
+} // namespace zuvo::screens::testing

@@ -247,6 +247,8 @@ TEST_F(AccountManagerTest, PhrasesAreTrimmedAndBlankRecordsReadAsNone) {
 
     EXPECT_EQ(runTask(accounts.loadMnemonicForAccount("1")), kPhraseA);
     EXPECT_EQ(runTask(accounts.loadMnemonicForAccount("1")), kPhraseA);
+    // The cache hands out copies: a third load still finds the phrase.
+    EXPECT_EQ(runTask(accounts.loadMnemonicForAccount("1")), kPhraseA);
     EXPECT_EQ(runTask(accounts.loadMnemonicForAccount("2")), std::nullopt);
     EXPECT_EQ(runTask(accounts.loadMnemonicForAccount("2")), std::nullopt);
     EXPECT_EQ(runTask(accounts.loadMnemonicForAccount("3")), std::nullopt);

@@ -113,7 +113,11 @@ QCoro::Task<> AccountManager::deleteAccount(std::string id) {
 }
 
 QCoro::Task<std::optional<std::string>> AccountManager::loadMnemonicForAccount(std::string id) {
-    if (auto cached = _mnemonicCache.find(id); cached != _mnemonicCache.end()) co_return cached->second;
+    if (auto cached = _mnemonicCache.find(id); cached != _mnemonicCache.end()) {
+        // A copy: QCoro moves from an lvalue given to co_return, which would empty the cache.
+        std::string phrase = cached->second;
+        co_return phrase;
+    }
     const auto stored = co_await _store.read(StorageKeys::accountMnemonicKey(id));
     if (!stored) co_return std::nullopt;
     std::string phrase = trimmed(*stored);

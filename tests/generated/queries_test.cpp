@@ -32,6 +32,7 @@ const std::string kAccountHex = "0x0102030405060708090a0b0c0d0e0f101112131415161
 
 // Keys of the fixtures.
 const char* kNumberKey = "0x26aa394eea5630e07c48ae0c9558cef702a5c1b19ab7a04f536c519aca4983ac";
+const char* kEventsKey = "0x26aa394eea5630e07c48ae0c9558cef780d41e5e16056765bc8461851072c9d7";
 const char* kAccountKey =
     "0x26aa394eea5630e07c48ae0c9558cef7b99d880ec681799c0cf30e8886371da92dccd599abfe1920a1cff8a735823143"
     "0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20";
@@ -81,6 +82,7 @@ TEST(StorageKeys, EveryDescriptorHasItsGoldenKey) {
         {System::kAccount.prefix(), "0x26aa394eea5630e07c48ae0c9558cef7b99d880ec681799c0cf30e8886371da9"},
         {System::kBlockHash.prefix(), "0x26aa394eea5630e07c48ae0c9558cef7a44704b568d21667356a5a050c118746"},
         {System::kNumber.key(), kNumberKey},
+        {System::kEvents.key(), kEventsKey},
         {Staking::kLedger.prefix(), "0x5f3e4907f716ac89b6347d15ececedca422adb579f1dbf4f3886c5cfa3bb8cc4"},
         {Staking::kNominators.prefix(), "0x5f3e4907f716ac89b6347d15ececedca9c6a637f62ae2af1c7e31eed7e96be04"},
         {Staking::kActiveEra.key(), "0x5f3e4907f716ac89b6347d15ececedca487df464e44a534ba6b0cbb32407b587"},
@@ -167,6 +169,8 @@ std::vector<Getter> allGetters() {
         {"blockHash", [j](const Zuvo& z) -> QCoro::Task<json::Value> { co_return j(co_await z.query.system.blockHash(9)); },
          json::Value(zeroHash)},
         {"number", [j](const Zuvo& z) -> QCoro::Task<json::Value> { co_return j(co_await z.query.system.number()); }, 0},
+        {"events", [j](const Zuvo& z) -> QCoro::Task<json::Value> { co_return j(co_await z.query.system.events()); },
+         json::List{}},
         {"ledger", [j](const Zuvo& z) -> QCoro::Task<json::Value> { co_return j(co_await z.query.staking.ledger(account())); },
          nullptr},
         {"nominators",
@@ -266,6 +270,27 @@ TEST(StorageGetters, PresentValuesDecodeFromTheNodesHex) {
     // An expired era's entry holds the empty value: present, unlike an era without an entry.
     EXPECT_TRUE(runTask(c.api.query.securityBudget.expiredEras(5), kLimitMs).has_value());
     EXPECT_FALSE(runTask(c.api.query.securityBudget.expiredEras(6), kLimitMs).has_value());
+}
+
+TEST(StorageGetters, EventsDecodeAtTheBlockAskedFor) {
+    Connection c;
+    const std::string block = c.node.finalizedHead().hash;
+    // One record: ApplyExtrinsic(1), System.ExtrinsicSuccess {weight (1, 1), Normal, Yes}, no topics.
+    c.node.finalizedState()[kEventsKey] = "0x04" "0001000000" "0000" "04040000" "00";
+    const auto events = runTask(c.api.query.system.events(blockHashOf(block)), kLimitMs);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(engine::toJson(events[0].event), json::parse(R"({"System":{"ExtrinsicSuccess":{"dispatchInfo":
+        {"weight":{"refTime":1,"proofSize":1},"class":"Normal","paysFee":"Yes"}}}})"));
+    EXPECT_EQ(c.node.requestsFor("state_getStorage")[0].params, (json::List{kEventsKey, block}));
+
+    // An event of a pallet the runtime does not have fails the whole list.
+    c.node.finalizedState()[kEventsKey] = "0x04" "0001000000" "6300" "00";
+    try {
+        runTask(c.api.query.system.events(blockHashOf(block)), kLimitMs);
+        FAIL() << "an undecodable event list must fail";
+    } catch (const platform::errors::Error& e) {
+        EXPECT_EQ(e.message(), "RuntimeEvent: Invalid variant index: \"99\"");
+    }
 }
 
 TEST(StorageGetters, ABlockHashIsTheSecondParameterAndSelectsThatState) {

@@ -21,4 +21,8 @@ QCoro::Task<uint32_t> Queries::number(std::optional<BlockHash> at) const {
     return readStorageOr<uint32_t>(_state, kNumber.key(), at, 0u);
 }
 
+QCoro::Task<Queries::EventRecords> Queries::events(std::optional<BlockHash> at) const {
+    return readStorageOr<EventRecords>(_state, kEvents.key(), at, {});
+}
+
 } // namespace zuvo::generated::pallets::system

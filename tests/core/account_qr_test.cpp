@@ -1,6 +1,7 @@
 #include "core/account_qr_dialog/account_qr_dialog.h"
 
 #include "platform/ui/screen.h"
+#include "platform/ui/theme.h"
 
 #include "support/test_support.h"
 #include "support/ui/ui_test_support.h"
@@ -51,6 +52,7 @@ TEST(AccountQrCodeTest, TheCodeIsLevelLOfTheSmallestVersionAndDecodesToTheAddres
 class QrDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        platform::ui::applyTheme(*qApp);
         window.show();
         screen = new platform::ui::Screen;
         window.navigator().push(screen);

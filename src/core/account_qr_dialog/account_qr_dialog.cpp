@@ -123,6 +123,7 @@ QCoro::Task<> showAccountQrDialog(QString accountName, QString address, QWidget*
     actions->addStretch(1);
     auto* copy = new ui::TextButton(ui::IconKind::copy, "Copy address", dialog);
     auto* done = new ui::FilledButton("Done", dialog);
+    done->setDefault(true);
     actions->addWidget(copy);
     actions->addWidget(done);
     column->addLayout(actions);

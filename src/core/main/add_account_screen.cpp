@@ -22,7 +22,7 @@ using platform::async::startDetached;
 using platform::errors::errorText;
 
 void AddAccountScreen::build() {
-    auto* body = new ui::ScrollColumn(this);
+    auto* body = new ui::ScrollColumn(this, ui::ScrollColumn::Surface::card);
     QWidget* content = body->content();
     auto* column = body->column();
     _name = new ui::TextField("Account Name", content);

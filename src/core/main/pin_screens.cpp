@@ -24,7 +24,7 @@ namespace {
 
 /// The column both PIN screens share: the icon at 72 × 72, a gap of 12, then the bold text.
 ui::ScrollColumn* _pinColumn(const QString& text, QWidget* parent) {
-    auto* body = new ui::ScrollColumn(parent);
+    auto* body = new ui::ScrollColumn(parent, ui::ScrollColumn::Surface::card);
     auto* column = body->column();
     column->addWidget(new ui::ImageLabel(ui::kIconAsset, 72, 72, body->content()), 0, Qt::AlignHCenter);
     column->addSpacing(12);

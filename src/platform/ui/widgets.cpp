@@ -232,7 +232,7 @@ Card::Card(QWidget* parent) : QFrame(parent) {
     setProperty("card", true);
 }
 
-ScrollColumn::ScrollColumn(QWidget* parent) : QWidget(parent), _content(new QWidget), _column(new QVBoxLayout(_content)) {
+ScrollColumn::ScrollColumn(QWidget* parent, Surface surface) : QWidget(parent), _content(nullptr), _column(nullptr) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* area = new QScrollArea(this);
@@ -241,12 +241,25 @@ ScrollColumn::ScrollColumn(QWidget* parent) : QWidget(parent), _content(new QWid
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet("QScrollArea { background: transparent; }");
-    _content->setAutoFillBackground(false);
-    _content->setObjectName("scrollContent");
-    _content->setStyleSheet("QWidget#scrollContent { background: transparent; }");
-    _column->setContentsMargins(0, 0, 0, 0);
+    auto* scrolled = new QWidget;
+    scrolled->setAutoFillBackground(false);
+    scrolled->setObjectName("scrollContent");
+    scrolled->setStyleSheet("QWidget#scrollContent { background: transparent; }");
+    if (surface == Surface::card) {
+        auto* around = new QVBoxLayout(scrolled);
+        around->setContentsMargins(0, 0, 0, 0);
+        _content = new Card(scrolled);
+        around->addWidget(_content);
+        around->addStretch(1);
+        _column = new QVBoxLayout(_content);
+        _column->setContentsMargins(16, 16, 16, 16);
+    } else {
+        _content = scrolled;
+        _column = new QVBoxLayout(_content);
+        _column->setContentsMargins(0, 0, 0, 0);
+    }
     _column->setSpacing(0);
-    area->setWidget(_content);
+    area->setWidget(scrolled);
     outer->addWidget(area);
 }
 
@@ -272,6 +285,8 @@ SelectableText::SelectableText(const QString& text, QWidget* parent) : QTextEdit
     document()->setDocumentMargin(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAccessibleName(text);
+    // Selectable with the mouse (and then the keyboard), but never the first focus of a dialog.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void SelectableText::alignText(Qt::Alignment alignment) {

@@ -152,11 +152,15 @@ public:
     explicit Card(QWidget* parent = nullptr);
 };
 
-/// A vertically scrolling, transparent column; add widgets to `column()`.
+/// A vertically scrolling, transparent column; add widgets to `column()` with `content()` as
+/// their parent. On a card, the column sits on a rounded surface so that its text stays
+/// readable over the background picture.
 class ScrollColumn : public QWidget {
     Q_OBJECT
 public:
-    explicit ScrollColumn(QWidget* parent = nullptr);
+    enum class Surface { none, card };
+
+    explicit ScrollColumn(QWidget* parent = nullptr, Surface surface = Surface::none);
     QVBoxLayout* column() const { return _column; }
     QWidget* content() const { return _content; }
 

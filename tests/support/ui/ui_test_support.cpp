@@ -119,6 +119,7 @@ QString saveScreenshot(QWidget* widget, const QString& name) {
     QDir dir(ZUVO_SCREENSHOT_DIR);
     dir.mkpath(".");
     const QString path = dir.filePath(name + ".png");
+    settle(10);  // layouts and pending paints first
     widget->grab().save(path);
     return path;
 }

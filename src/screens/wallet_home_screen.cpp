@@ -102,17 +102,20 @@ void WalletHomeScreen::build() {
     auto* body = new ui::ScrollColumn(this);
     QWidget* content = body->content();
 
-    // The connection row: a link icon and a bold text in the state's colour.
-    auto* row = new QHBoxLayout;
+    // The connection row: a link icon and a bold text in the state's colour, on a surface of
+    // its own so that it reads over the background picture.
+    auto* rowSurface = new ui::Card(content);
+    auto* row = new QHBoxLayout(rowSurface);
+    row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);
-    _connectionIcon = new QLabel(content);
-    _connectionText = ui::boldLabel(QString(), content);
+    _connectionIcon = new QLabel(rowSurface);
+    _connectionText = ui::boldLabel(QString(), rowSurface);
     _connectionText->setObjectName("connectionState");
     _connectionText->setWordWrap(true);
     row->addWidget(_connectionIcon, 0, Qt::AlignTop);
     row->addWidget(_connectionText, 1);
-    body->column()->addLayout(row);
-    body->column()->addSpacing(16);
+    body->column()->addWidget(rowSurface);
+    body->column()->addSpacing(12);
 
     // The account card: the icon beside the name, the address and the balance.
     _card = new ui::Card(content);
@@ -163,9 +166,6 @@ void WalletHomeScreen::_renderConnection() {
     const _RowLook look = _lookOf(lookup<ZuvoWalletProvider>());
     _connectionIcon->setPixmap(ui::icon(ui::IconKind::link, look.color).pixmap(20, 20));
     _connectionText->setText(look.text);
-    QPalette palette = _connectionText->palette();
-    palette.setColor(QPalette::WindowText, look.color);
-    _connectionText->setPalette(palette);
     _connectionText->setStyleSheet(QString("color: %1;").arg(look.color.name()));
 }
 

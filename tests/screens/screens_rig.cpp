@@ -4,8 +4,10 @@
 #include "platform/rpc/websocket_rpc_client.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/theme.h"
 #include "support/metadata/metadata_builder.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,11 @@ ScreensRig::~ScreensRig() {
         // The screens go first; the connection lives for the whole run in the wallet, so its
         // attempt and the requests in flight end before it goes.
         _window->navigator().clear();
+        // Polls waiting on the fake clock wake up, find their screen gone and end.
+        for (int i = 0; i < 12; ++i) {
+            clock.advance(settings.pollInterval);
+            settle();
+        }
         if (_window->scope().isMade<chain::ZuvoWalletProvider>()) {
             spinUntil([&] { return !connection().connecting(); }, 25'000);
         }
@@ -84,6 +91,8 @@ void ScreensRig::setUpPin(const std::string& pin) {
 }
 
 void ScreensRig::start() {
+    // The wallet's own look, as the root of the screen tree sets it.
+    platform::ui::applyTheme(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     _window = std::make_unique<TestWindow>(clock);
     auto& scope = _window->scope();
     auto& keys = scope.provide(std::make_unique<core::KeyStore>(store));

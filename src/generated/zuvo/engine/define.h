@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace zuvo::generated::engine::define {
@@ -66,17 +67,33 @@ constexpr bool isNewtype() {
 
 // Fields -------------------------------------------------------------------------------------
 
+template <class T, class D>
+using MemberType = std::remove_cvref_t<decltype(std::declval<T&>().*D::pointer)>;
+
+/// The listed members are the declared ones in the same order: a braced initialiser then fills
+/// them in wire order.
+template <class T>
+constexpr bool listedInDeclarationOrder() {
+    return []<template <class...> class L, class... Ds>(L<Ds...>*) {
+        return []<size_t... I>(std::index_sequence<I...>) {
+            return (std::is_same_v<MemberType<T, Ds>, boost::pfr::tuple_element_t<I, T>> && ...);
+        }(std::index_sequence_for<Ds...>{});
+    }(static_cast<Members<T>*>(nullptr));
+}
+
 template <class T>
 T decodeFields(scale::ByteInput& in) {
     checkFields<T>();
-    T value{};
-    if constexpr (memberCount<T>() > 0) {
-        boost::mp11::mp_for_each<Members<T>>([&](auto d) {
-            auto& field = value.*d.pointer;
-            field = detail::decodeValue<std::remove_cvref_t<decltype(field)>>(in);
-        });
+    if constexpr (memberCount<T>() == 0) {
+        return T{};
+    } else {
+        static_assert(listedInDeclarationOrder<T>(), "ZUVO_FIELDS lists the members in their declaration order");
+        // A braced initialiser reads the fields in order and builds each in place: no field is
+        // default-made and then assigned.
+        return []<template <class...> class L, class... Ds>(scale::ByteInput& input, L<Ds...>*) {
+            return T{detail::decodeValue<MemberType<T, Ds>>(input)...};
+        }(in, static_cast<Members<T>*>(nullptr));
     }
-    return value;
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 // bytes that decode to an equal value with an equal hash, and its JSON form can be written.
 #include "generated/zuvo/types/frame_system/account_info/account_info.h"
 #include "generated/zuvo/types/frame_system/dispatch_event_info/dispatch_event_info.h"
+#include "generated/zuvo/types/frame_system/event_record/event_record.h"
 #include "generated/zuvo/types/pallet_nfts/types/collection_details/collection_details.h"
 #include "generated/zuvo/types/pallet_nfts/types/collection_metadata/collection_metadata.h"
 #include "generated/zuvo/types/pallet_nfts/types/item_details/item_details.h"
@@ -29,6 +30,7 @@ namespace fuzzed {
 namespace t = ::zuvo::generated::types;
 using AccountInfo = t::frame_system::account_info::AccountInfo;
 using DispatchEventInfo = t::frame_system::dispatch_event_info::DispatchEventInfo;
+using EventRecords = t::frame_system::event_record::EventRecords;
 using CollectionDetails = t::pallet_nfts::types::collection_details::CollectionDetails;
 using CollectionMetadata = t::pallet_nfts::types::collection_metadata::CollectionMetadata;
 using ItemDetails = t::pallet_nfts::types::item_details::ItemDetails;

@@ -9,6 +9,7 @@
 #include "platform/hex/hex.h"
 #include "platform/rpc/rpc_provider_factory.h"
 #include "platform/settings/settings.h"
+#include "support/debug_lines.h"
 #include "support/metadata/metadata_builder.h"
 #include "support/node/extrinsic_check.h"
 #include "support/node/test_node.h"
@@ -31,41 +32,6 @@ inline const std::string kOtherAddress = "5H678hKaU5YfM8LtzXNT5Pn5VbjsgT4x8LWkdk
 
 /// Stand-in runtime code stored under :code.
 inline const std::vector<uint8_t> kCode{0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x2a};
-
-/// Collects the debug lines written while it lives.
-class DebugLines {
-public:
-    DebugLines() {
-        _lines().clear();
-        _previous = qInstallMessageHandler(&DebugLines::_handle);
-    }
-    ~DebugLines() { qInstallMessageHandler(_previous); }
-    DebugLines(const DebugLines&) = delete;
-    DebugLines& operator=(const DebugLines&) = delete;
-
-    const std::vector<std::string>& lines() const { return _lines(); }
-    size_t countStartingWith(const std::string& prefix) const {
-        size_t n = 0;
-        for (const auto& line : _lines()) n += line.starts_with(prefix) ? 1 : 0;
-        return n;
-    }
-    bool anyContains(const std::string& part) const {
-        for (const auto& line : _lines()) {
-            if (line.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-private:
-    static std::vector<std::string>& _lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static void _handle(QtMsgType, const QMessageLogContext&, const QString& message) {
-        _lines().push_back(message.toStdString());
-    }
-    QtMessageHandler _previous = nullptr;
-};
 
 /// The node, the settings pinned to it, a client and the API root over that client.
 class SigningNode : public ::testing::Test {

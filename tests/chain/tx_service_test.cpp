@@ -21,6 +21,7 @@ using chain::TxService;
 using platform::json::List;
 using platform::json::Map;
 using platform::json::Value;
+using zuvo::testing::DebugLines;
 using zuvo::testing::decodeSignedExtrinsic;
 using zuvo::testing::NodeScript;
 using zuvo::testing::runTask;

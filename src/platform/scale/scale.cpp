@@ -17,11 +17,6 @@ uint8_t ByteInput::readByte() {
     return _data[_position++];
 }
 
-uint8_t ByteInput::peekByte() const {
-    if (_position >= _data.size()) _pastEnd();
-    return _data[_position];
-}
-
 std::span<const uint8_t> ByteInput::readBytes(size_t n) {
     if (n > remaining()) _pastEnd();
     auto view = _data.subspan(_position, n);
@@ -80,10 +75,6 @@ void writeU16(ByteOutput& out, uint16_t value) {
 
 void writeU32(ByteOutput& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.writeByte(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void writeU64Native(ByteOutput& out, uint64_t value) {
-    for (int i = 0; i < 8; ++i) out.writeByte(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 void checkWidth(const BigInt& value, size_t width) {
@@ -174,13 +165,12 @@ void writeCompact(ByteOutput& out, const BigInt& value) {
 
 size_t readCompactLength(ByteInput& in, size_t minElementSize) {
     const BigInt length = readCompact(in);
-    const size_t perElement = minElementSize;
-    if (perElement == 0) {
+    if (minElementSize == 0) {
         // Elements of no size: still refuse absurd counts.
         if (length > BigInt(1u << 24)) throw errors::RangeError(kPastEndMessage);
         return static_cast<size_t>(length);
     }
-    if (length > BigInt(in.remaining() / perElement)) {
+    if (length > BigInt(in.remaining() / minElementSize)) {
         throw errors::RangeError(kPastEndMessage);
     }
     return static_cast<size_t>(length);

@@ -21,7 +21,6 @@ public:
     uint8_t readByte();
     /// The next n bytes as a view into the input.
     std::span<const uint8_t> readBytes(size_t n);
-    uint8_t peekByte() const;
 
     size_t position() const noexcept { return _position; }
     size_t remaining() const noexcept { return _data.size() - _position; }
@@ -68,7 +67,6 @@ BigInt readUnsigned(ByteInput& in, size_t width);
 void writeU8(ByteOutput& out, uint8_t value);
 void writeU16(ByteOutput& out, uint16_t value);
 void writeU32(ByteOutput& out, uint32_t value);
-void writeU64Native(ByteOutput& out, uint64_t value);
 void writeU64(ByteOutput& out, const BigInt& value);
 void writeU128(ByteOutput& out, const BigInt& value);
 /// Writes `value` in `width` bytes; a negative value or one too large for the width is an
@@ -109,7 +107,7 @@ size_t byteSequenceSize(size_t length);
 /// A sequence: compact count, then each element read by `readElement`.
 template <class T, class ReadElement>
 std::vector<T> readSequence(ByteInput& in, ReadElement&& readElement, size_t minElementSize = 1) {
-    const size_t count = readCompactLength(in, minElementSize == 0 ? 0 : minElementSize);
+    const size_t count = readCompactLength(in, minElementSize);
     std::vector<T> items;
     items.reserve(count);
     for (size_t i = 0; i < count; ++i) items.push_back(readElement(in));

@@ -37,6 +37,12 @@ void _writeLe64(uint64_t v, uint8_t* out) {
     for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+/// Blake2b with the digest length of `out`.
+void _blake2bInto(std::span<uint8_t> out, ByteView data) {
+    _ensureSodium();
+    crypto_generichash(out.data(), out.size(), data.data(), data.size(), nullptr, 0);
+}
+
 } // namespace
 
 std::array<uint8_t, 32> sha256(ByteView data) {
@@ -55,13 +61,6 @@ std::array<uint8_t, 32> hmacSha256(ByteView key, ByteView data) {
     std::array<uint8_t, 32> out{};
     unsigned int length = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), data.data(), data.size(), out.data(), &length);
-    return out;
-}
-
-std::array<uint8_t, 64> hmacSha512(ByteView key, ByteView data) {
-    std::array<uint8_t, 64> out{};
-    unsigned int length = 0;
-    HMAC(EVP_sha512(), key.data(), static_cast<int>(key.size()), data.data(), data.size(), out.data(), &length);
     return out;
 }
 
@@ -89,30 +88,26 @@ Bytes blake2b(ByteView data, size_t digestLength) {
     if (digestLength < crypto_generichash_BYTES_MIN || digestLength > crypto_generichash_BYTES_MAX) {
         throw ArgumentError("Blake2b digest length must be 16 to 64 bytes");
     }
-    _ensureSodium();
     Bytes out(digestLength);
-    crypto_generichash(out.data(), out.size(), data.data(), data.size(), nullptr, 0);
+    _blake2bInto(out, data);
     return out;
 }
 
 std::array<uint8_t, 16> blake2b128(ByteView data) {
-    _ensureSodium();
     std::array<uint8_t, 16> out{};
-    crypto_generichash(out.data(), out.size(), data.data(), data.size(), nullptr, 0);
+    _blake2bInto(out, data);
     return out;
 }
 
 std::array<uint8_t, 32> blake2b256(ByteView data) {
-    _ensureSodium();
     std::array<uint8_t, 32> out{};
-    crypto_generichash(out.data(), out.size(), data.data(), data.size(), nullptr, 0);
+    _blake2bInto(out, data);
     return out;
 }
 
 std::array<uint8_t, 64> blake2b512(ByteView data) {
-    _ensureSodium();
     std::array<uint8_t, 64> out{};
-    crypto_generichash(out.data(), out.size(), data.data(), data.size(), nullptr, 0);
+    _blake2bInto(out, data);
     return out;
 }
 

@@ -20,11 +20,10 @@ inline ByteView bytesOf(std::string_view text) {
 std::array<uint8_t, 32> sha256(ByteView data);
 std::array<uint8_t, 64> sha512(ByteView data);
 std::array<uint8_t, 32> hmacSha256(ByteView key, ByteView data);
-std::array<uint8_t, 64> hmacSha512(ByteView key, ByteView data);
 Bytes pbkdf2HmacSha256(ByteView password, ByteView salt, uint32_t rounds, size_t length);
 Bytes pbkdf2HmacSha512(ByteView password, ByteView salt, uint32_t rounds, size_t length);
 
-/// Blake2b with a native digest length of 1 to 64 bytes (not a truncation).
+/// Blake2b with a native digest length of 16 to 64 bytes (not a truncation).
 Bytes blake2b(ByteView data, size_t digestLength);
 std::array<uint8_t, 16> blake2b128(ByteView data);
 std::array<uint8_t, 32> blake2b256(ByteView data);

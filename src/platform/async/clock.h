@@ -19,7 +19,6 @@ public:
     explicit TimerHandle(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
     void cancel() { _impl.reset(); }
-    bool active() const noexcept { return _impl != nullptr; }
 
 private:
     std::unique_ptr<Impl> _impl;

@@ -8,7 +8,7 @@ Error::Error(std::string prefix, std::string message)
     : _message(std::move(message)), _text(std::move(prefix) + _message) {}
 
 TimeoutError::TimeoutError(std::chrono::microseconds limit, std::string message)
-    : Error("TimeoutException after " + formatDuration(limit) + ": ", std::move(message)), _limit(limit) {}
+    : Error("TimeoutException after " + formatDuration(limit) + ": ", std::move(message)) {}
 
 HttpError::HttpError(std::string message, std::string url)
     : Error("HttpException: ", std::move(message) + ", uri = " + url), _url(std::move(url)) {}

@@ -55,10 +55,6 @@ public:
 class TimeoutError : public Error {
 public:
     TimeoutError(std::chrono::microseconds limit, std::string message);
-    std::chrono::microseconds limit() const noexcept { return _limit; }
-
-private:
-    std::chrono::microseconds _limit;
 };
 
 /// "HttpException: " + message + ", uri = " + url.

@@ -104,7 +104,12 @@ WebSocketRpcClient::~WebSocketRpcClient() {
 }
 
 QCoro::Task<RpcReply> WebSocketRpcClient::request(std::string method, json::List params) {
-    auto pending = _enqueue(std::move(method), std::move(params));
+    auto pending = std::make_shared<_Pending>();
+    if (_closed) {
+        pending->done.setError(std::make_exception_ptr(ClientClosedError()));
+    } else {
+        _enqueue(pending, std::move(method), std::move(params));
+    }
     // From here on only the request's own state is touched: the client may be gone when it resumes.
     return [](std::shared_ptr<_Pending> p) -> QCoro::Task<RpcReply> { co_return co_await p->done; }(std::move(pending));
 }
@@ -118,27 +123,15 @@ QCoro::Task<SubscriptionReply> WebSocketRpcClient::subscribe(std::string method,
     pending->subscribe = true;
     pending->noticeMethod = std::move(noticeMethod);
     pending->unsubscribeMethod = std::move(unsubscribeMethod);
-    pending->id = _nextId++;
-    pending->method = std::move(method);
-    pending->text = json::toCompact(json::Map{{"id", pending->id},
-                                              {"jsonrpc", "2.0"},
-                                              {"method", pending->method},
-                                              {"params", std::move(params)}});
-    _pending.emplace(pending->id, pending);
     ++_subscribesInFlight;
-    _send(*pending);
+    _enqueue(pending, std::move(method), std::move(params));
     return [](std::shared_ptr<_Pending> p) -> QCoro::Task<SubscriptionReply> {
         RpcReply reply = co_await p->done;
         co_return SubscriptionReply{std::move(reply), std::move(p->subscription)};
     }(std::move(pending));
 }
 
-std::shared_ptr<WebSocketRpcClient::_Pending> WebSocketRpcClient::_enqueue(std::string method, json::List params) {
-    auto pending = std::make_shared<_Pending>();
-    if (_closed) {
-        pending->done.setError(std::make_exception_ptr(ClientClosedError()));
-        return pending;
-    }
+void WebSocketRpcClient::_enqueue(const std::shared_ptr<_Pending>& pending, std::string method, json::List params) {
     pending->id = _nextId++;
     pending->method = std::move(method);
     pending->text = json::toCompact(json::Map{{"id", pending->id},
@@ -147,7 +140,6 @@ std::shared_ptr<WebSocketRpcClient::_Pending> WebSocketRpcClient::_enqueue(std::
                                               {"params", std::move(params)}});
     _pending.emplace(pending->id, pending);
     _send(*pending);
-    return pending;
 }
 
 void WebSocketRpcClient::_send(_Pending& pending) {

@@ -47,7 +47,8 @@ private:
     };
     using _SocketPtr = std::unique_ptr<QWebSocket, _SocketDeleter>;
 
-    std::shared_ptr<_Pending> _enqueue(std::string method, json::List params);
+    /// Gives `pending` the next id and its request text, files it and sends it if the socket is open.
+    void _enqueue(const std::shared_ptr<_Pending>& pending, std::string method, json::List params);
     void _open();
     void _onConnected(QWebSocket* socket);
     void _onDown(QWebSocket* socket);

@@ -14,8 +14,6 @@ namespace zuvo::platform::rpc {
 /// Where a client's connection stands.
 enum class SocketState { connecting, connected, reconnecting, closed };
 
-const char* toString(SocketState state);
-
 /// The reply to a subscribe request; `subscription` is set exactly when the reply carries no error.
 struct SubscriptionReply {
     RpcReply reply;

@@ -44,8 +44,6 @@ public:
     /// The next notice; none once the stream ended normally. One reader at a time.
     QCoro::Task<std::optional<SubscriptionNotice>> next();
 
-    /// Notices received and not read yet.
-    size_t queued() const noexcept { return _queue.size(); }
     bool ended() const noexcept { return _ended; }
 
     /// Ends the stream and tells the node to stop it; never fails.

@@ -31,12 +31,6 @@ public:
         return *raw;
     }
 
-    /// An object the scope does not own (it must outlive the scope).
-    template <class T>
-    void provideRef(T& object) {
-        _add(typeid(T), std::shared_ptr<void>(&object, [](void*) {}), {});
-    }
-
     template <class T>
     void provideLazy(std::function<std::unique_ptr<T>()> make) {
         _add(typeid(T), nullptr, [make = std::move(make)]() -> std::shared_ptr<void> { return make(); });

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace zuvo::platform::tx {
 
@@ -16,20 +19,6 @@ namespace {
 constexpr uint8_t kSignedVersion4 = 0x84;
 constexpr uint8_t kAddressId = 0x00;
 constexpr uint8_t kSignatureSr25519 = 0x01;
-
-/// What the encoder knows of each signed extension: whether it adds extra data (extrinsic and
-/// signing bytes) and additional data (signing bytes only).
-enum class Extension { mortality, nonce, payment, specVersion, txVersion, genesis };
-
-Extension _extension(const std::string& name) {
-    if (name == "CheckMortality") return Extension::mortality;
-    if (name == "CheckNonce") return Extension::nonce;
-    if (name == "ChargeTransactionPayment") return Extension::payment;
-    if (name == "CheckSpecVersion") return Extension::specVersion;
-    if (name == "CheckTxVersion") return Extension::txVersion;
-    if (name == "CheckGenesis") return Extension::genesis;
-    throw ArgumentError("Unsupported signed extension: " + name);
-}
 
 std::array<uint8_t, 32> _hash32(const std::string& text, const char* what) {
     const Bytes bytes = hex::decode(text);
@@ -47,6 +36,30 @@ void _checkUnsigned(const BigInt& value, const char* what) {
 
 } // namespace
 
+/// What the encoder knows of each signed extension: whether it adds extra data (extrinsic and
+/// signing bytes) and additional data (signing bytes only).
+enum class TransactionPayload::_Extension : uint8_t { mortality, nonce, payment, specVersion, txVersion, genesis };
+
+std::vector<TransactionPayload::_Extension> TransactionPayload::_extensions(const std::vector<std::string>& names) {
+    static constexpr std::pair<std::string_view, _Extension> known[] = {
+        {"CheckMortality", _Extension::mortality},
+        {"CheckNonce", _Extension::nonce},
+        {"ChargeTransactionPayment", _Extension::payment},
+        {"CheckSpecVersion", _Extension::specVersion},
+        {"CheckTxVersion", _Extension::txVersion},
+        {"CheckGenesis", _Extension::genesis},
+    };
+    std::vector<_Extension> out;
+    out.reserve(names.size());
+    for (const auto& name : names) {
+        const auto* found =
+            std::find_if(std::begin(known), std::end(known), [&](const auto& entry) { return entry.first == name; });
+        if (found == std::end(known)) throw ArgumentError("Unsupported signed extension: " + name);
+        out.push_back(found->second);
+    }
+    return out;
+}
+
 std::array<uint8_t, 2> mortalEra(uint64_t period, uint64_t blockNumber) {
     const uint64_t rounded = std::clamp<uint64_t>(std::bit_ceil(std::clamp<uint64_t>(period, 1, 1 << 16)), 4, 1 << 16);
     const uint64_t phase = blockNumber % rounded;
@@ -59,9 +72,7 @@ std::array<uint8_t, 2> mortalEra(uint64_t period, uint64_t blockNumber) {
 
 TransactionPayload::TransactionPayload(TransactionFields fields, std::vector<std::string> extraExtensions,
                                        std::vector<std::string> additionalExtensions)
-    : _fields(std::move(fields)), _extra(std::move(extraExtensions)), _additional(std::move(additionalExtensions)) {
-    for (const auto& name : _extra) (void)_extension(name);
-    for (const auto& name : _additional) (void)_extension(name);
+    : _fields(std::move(fields)), _extra(_extensions(extraExtensions)), _additional(_extensions(additionalExtensions)) {
     _checkUnsigned(_fields.nonce, "nonce");
     _checkUnsigned(_fields.tip, "tip");
     _genesis = _hash32(_fields.genesisHash, "genesis hash");
@@ -70,23 +81,23 @@ TransactionPayload::TransactionPayload(TransactionFields fields, std::vector<std
 }
 
 void TransactionPayload::_writeExtra(scale::ByteOutput& out) const {
-    for (const auto& name : _extra) {
-        switch (_extension(name)) {
-        case Extension::mortality: out.writeBytes(_era); break;
-        case Extension::nonce: scale::writeCompact(out, _fields.nonce); break;
-        case Extension::payment: scale::writeCompact(out, _fields.tip); break;
+    for (const _Extension extension : _extra) {
+        switch (extension) {
+        case _Extension::mortality: out.writeBytes(_era); break;
+        case _Extension::nonce: scale::writeCompact(out, _fields.nonce); break;
+        case _Extension::payment: scale::writeCompact(out, _fields.tip); break;
         default: break;  // the version and genesis checks have no extra data
         }
     }
 }
 
 void TransactionPayload::_writeAdditional(scale::ByteOutput& out) const {
-    for (const auto& name : _additional) {
-        switch (_extension(name)) {
-        case Extension::mortality: out.writeBytes(_block); break;
-        case Extension::specVersion: scale::writeU32(out, _fields.specVersion); break;
-        case Extension::txVersion: scale::writeU32(out, _fields.transactionVersion); break;
-        case Extension::genesis: out.writeBytes(_genesis); break;
+    for (const _Extension extension : _additional) {
+        switch (extension) {
+        case _Extension::mortality: out.writeBytes(_block); break;
+        case _Extension::specVersion: scale::writeU32(out, _fields.specVersion); break;
+        case _Extension::txVersion: scale::writeU32(out, _fields.transactionVersion); break;
+        case _Extension::genesis: out.writeBytes(_genesis); break;
         default: break;  // nonce and payment have no additional data
         }
     }

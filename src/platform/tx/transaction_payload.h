@@ -67,12 +67,17 @@ public:
     Bytes sign(const keys::AccountKeyPair& signer) const;
 
 private:
+    /// A signed extension the encoder knows.
+    enum class _Extension : uint8_t;
+    /// The extensions of those names, in order; an unknown name is an ArgumentError.
+    static std::vector<_Extension> _extensions(const std::vector<std::string>& names);
+
     void _writeExtra(scale::ByteOutput& out) const;
     void _writeAdditional(scale::ByteOutput& out) const;
 
     TransactionFields _fields;
-    std::vector<std::string> _extra;
-    std::vector<std::string> _additional;
+    std::vector<_Extension> _extra;
+    std::vector<_Extension> _additional;
     std::array<uint8_t, 2> _era{};
     std::array<uint8_t, 32> _genesis{};
     std::array<uint8_t, 32> _block{};

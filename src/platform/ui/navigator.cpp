@@ -93,12 +93,7 @@ void Navigator::_add(Screen* page, std::shared_ptr<async::Completion<QVariant>> 
 }
 
 void Navigator::_remove(Route route, QVariant result) {
-    if (Screen* page = route.page.data()) {
-        page->markGone();
-        _stack->removeWidget(page);
-        page->hide();
-        page->deleteLater();
-    }
+    if (Screen* page = route.page.data()) page->removeFrom(_stack);
     if (route.result) route.result->setValue(std::move(result));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QLayout>
 
 namespace zuvo::platform::ui {
 
@@ -50,6 +51,13 @@ void Screen::markGone() {
     for (const QPointer<QDialog> dialog : dialogs) {
         if (dialog && dialog->isVisible()) dialog->reject();
     }
+}
+
+void Screen::removeFrom(QLayout* layout) {
+    markGone();
+    layout->removeWidget(this);
+    hide();
+    deleteLater();
 }
 
 void Screen::afterFirstFrame(std::function<void()> callback) {

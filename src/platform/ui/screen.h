@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+class QLayout;
+
 namespace zuvo::platform::ui {
 
 class Navigator;
@@ -46,6 +48,9 @@ public:
 
     /// Marks this screen and every screen inside it gone and dismisses their open dialogs.
     void markGone();
+    /// Takes the screen out of `layout` for good: marks it gone, hides it and deletes it on a
+    /// later turn of the event loop.
+    void removeFrom(QLayout* layout);
 
     /// Runs `callback` once after the screen was first put on screen (at once on the next turn
     /// of the event loop when that already happened), unless it is gone by then.

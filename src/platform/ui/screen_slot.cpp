@@ -13,12 +13,7 @@ ScreenSlot::ScreenSlot(QWidget* parent) : QWidget(parent) {
 
 void ScreenSlot::setContent(Screen* content) {
     if (content == _content) return;
-    if (Screen* old = _content.data()) {
-        old->markGone();
-        layout()->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
+    if (Screen* old = _content.data()) old->removeFrom(layout());
     _content = content;
     if (content) {
         layout()->addWidget(content);

@@ -17,6 +17,25 @@
 #include <QVBoxLayout>
 
 namespace zuvo::platform::ui {
+namespace {
+
+/// Lays `edit` out under its caption in `field`; the label is also the edit's accessible name
+/// and placeholder, and the field hands its focus to the edit.
+template <class Edit>
+void _placeUnderCaption(QWidget* field, Edit* edit, const QString& label) {
+    auto* layout = new QVBoxLayout(field);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* caption = new QLabel(label, field);
+    caption->setProperty("fieldCaption", true);
+    layout->addWidget(caption);
+    layout->addWidget(edit);
+    edit->setAccessibleName(label);
+    edit->setPlaceholderText(label);
+    field->setFocusProxy(edit);
+}
+
+} // namespace
 
 FilledButton::FilledButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setProperty("filled", true);
@@ -57,16 +76,7 @@ IconButton::IconButton(IconKind iconKind, const QString& tooltip, int iconSize, 
 }
 
 TextField::TextField(const QString& label, QWidget* parent) : QWidget(parent), _edit(new QLineEdit(this)), _label(label) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* caption = new QLabel(label, this);
-    caption->setProperty("fieldCaption", true);
-    layout->addWidget(caption);
-    layout->addWidget(_edit);
-    _edit->setAccessibleName(label);
-    _edit->setPlaceholderText(label);
-    setFocusProxy(_edit);
+    _placeUnderCaption(this, _edit, label);
 }
 
 QString TextField::text() const {
@@ -90,18 +100,9 @@ void PinField::release() {
 
 MultiLineField::MultiLineField(const QString& label, int minLines, int maxLines, QWidget* parent)
     : QWidget(parent), _edit(new QPlainTextEdit(this)), _minLines(minLines), _maxLines(maxLines) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* caption = new QLabel(label, this);
-    caption->setProperty("fieldCaption", true);
-    layout->addWidget(caption);
-    layout->addWidget(_edit);
-    _edit->setAccessibleName(label);
-    _edit->setPlaceholderText(label);
+    _placeUnderCaption(this, _edit, label);
     _edit->setTabChangesFocus(true);
     _edit->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
-    setFocusProxy(_edit);
     connect(_edit, &QPlainTextEdit::textChanged, this, &MultiLineField::_fit);
     _fit();
 }

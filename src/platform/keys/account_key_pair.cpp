@@ -2,7 +2,6 @@
 
 #include "platform/crypto/crypto.h"
 #include "platform/keys/bip39.h"
-#include "platform/keys/sr25519.h"
 #include "platform/keys/ss58.h"
 
 #include <algorithm>
@@ -27,25 +26,20 @@ AccountKeyPair AccountKeyPair::fromPhrase(std::string_view phrase) {
 }
 
 AccountKeyPair AccountKeyPair::fromMiniSecret(std::span<const uint8_t, 32> miniSecret) {
-    sr25519::ExpandedSecret expanded = sr25519::expandMiniSecret(miniSecret);
-    AccountKeyPair pair;
-    pair._secretKey = expanded.key;
-    pair._nonce = expanded.nonce;
-    crypto::wipe(expanded.key);
-    crypto::wipe(expanded.nonce);
-    pair._publicKey = sr25519::publicKeyOf(pair._secretKey);
-    return pair;
+    return AccountKeyPair(miniSecret);
 }
 
+AccountKeyPair::AccountKeyPair(std::span<const uint8_t, 32> miniSecret)
+    : _secret(sr25519::expandMiniSecret(miniSecret)), _publicKey(sr25519::publicKeyOf(_secret.key)) {}
+
 AccountKeyPair::AccountKeyPair(AccountKeyPair&& other) noexcept
-    : _secretKey(other._secretKey), _nonce(other._nonce), _publicKey(other._publicKey) {
+    : _secret(other._secret), _publicKey(other._publicKey) {
     other._wipe();
 }
 
 AccountKeyPair& AccountKeyPair::operator=(AccountKeyPair&& other) noexcept {
     if (this != &other) {
-        _secretKey = other._secretKey;
-        _nonce = other._nonce;
+        _secret = other._secret;
         _publicKey = other._publicKey;
         other._wipe();
     }
@@ -57,8 +51,8 @@ AccountKeyPair::~AccountKeyPair() {
 }
 
 void AccountKeyPair::_wipe() noexcept {
-    crypto::wipe(_secretKey);
-    crypto::wipe(_nonce);
+    crypto::wipe(_secret.key);
+    crypto::wipe(_secret.nonce);
     _publicKey.fill(0);
 }
 
@@ -67,13 +61,10 @@ std::string AccountKeyPair::address() const {
 }
 
 Signature AccountKeyPair::sign(std::span<const uint8_t> message) const {
-    sr25519::ExpandedSecret secret{_secretKey, _nonce};
     std::array<uint8_t, 32> witnessRandom{};
     crypto::fillRandom(witnessRandom);
-    const Signature signature = sr25519::sign(secret, _publicKey, message, witnessRandom);
+    const Signature signature = sr25519::sign(_secret, _publicKey, message, witnessRandom);
     crypto::wipe(witnessRandom);
-    crypto::wipe(secret.key);
-    crypto::wipe(secret.nonce);
     return signature;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/keys/sr25519.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -40,11 +42,11 @@ public:
                        std::span<const uint8_t, 64> signature);
 
 private:
-    AccountKeyPair() = default;
+    /// Expands the mini-secret straight into the pair, leaving no other copy of the secret half.
+    explicit AccountKeyPair(std::span<const uint8_t, 32> miniSecret);
     void _wipe() noexcept;
 
-    std::array<uint8_t, 32> _secretKey{};  // the scalar
-    std::array<uint8_t, 32> _nonce{};
+    sr25519::ExpandedSecret _secret;
     PublicKey _publicKey{};
 };
 

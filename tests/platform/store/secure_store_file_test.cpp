@@ -49,12 +49,16 @@ public:
         return std::string(plain->begin(), plain->end());
     }
 
-    /// Puts a file sealed with the test's key holding exactly `plain`.
-    void plantFile(std::string_view plain) const {
+    /// Puts exactly these bytes in the store file, making its folders.
+    void plantBytes(const crypto::Bytes& bytes) const {
         std::filesystem::create_directories(file().parent_path());
-        const auto sealed = sealWithKey(kKey, crypto::bytesOf(plain));
-        std::ofstream(file(), std::ios::binary).write(reinterpret_cast<const char*>(sealed.data()),
-                                                      static_cast<std::streamsize>(sealed.size()));
+        std::ofstream(file(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<std::streamsize>(bytes.size()));
+    }
+
+    /// Puts a file sealed with `key` (the test's key unless told) holding exactly `plain`.
+    void plantFile(std::string_view plain, crypto::ByteView key = kKey) const {
+        plantBytes(sealWithKey(key, crypto::bytesOf(plain)));
     }
 
     static constexpr const char* kFileName = "store.dat";
@@ -137,26 +141,16 @@ TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) 
     };
     const std::vector<Case> cases = {
         {"sealed with another key",
-         [](SecureStoreFileTest& t) {
-             std::filesystem::create_directories(t.file().parent_path());
-             const auto sealed = sealWithKey(crypto::randomBytes(32), crypto::bytesOf(R"({"a":"1"})"));
-             std::ofstream(t.file(), std::ios::binary)
-                 .write(reinterpret_cast<const char*>(sealed.data()), static_cast<std::streamsize>(sealed.size()));
-         },
+         [](SecureStoreFileTest& t) { t.plantFile(R"({"a":"1"})", crypto::randomBytes(32)); },
          "ProtectorException: "},
         {"damaged", [](SecureStoreFileTest& t) {
              t.plantFile(R"({"a":"1"})");
              auto bytes = readFileBytes(t.file());
              bytes[bytes.size() / 2] ^= 0x01;
-             std::ofstream(t.file(), std::ios::binary)
-                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+             t.plantBytes(bytes);
          },
          "ProtectorException: "},
-        {"empty file", [](SecureStoreFileTest& t) {
-             std::filesystem::create_directories(t.file().parent_path());
-             std::ofstream(t.file(), std::ios::binary);
-         },
-         "ProtectorException: "},
+        {"empty file", [](SecureStoreFileTest& t) { t.plantBytes({}); }, "ProtectorException: "},
         {"keyring locked", [](SecureStoreFileTest& t) {
              t.plantFile(R"({"a":"1"})");
              t.protector()->failWith(ProtectorError::Cause::KeyringLocked);

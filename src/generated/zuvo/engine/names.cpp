@@ -22,10 +22,4 @@ std::string snakeCase(std::string_view pascalCase) {
     return out;
 }
 
-std::string capitalized(std::string_view name) {
-    std::string out(name);
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
-    return out;
-}
-
 } // namespace zuvo::generated::engine

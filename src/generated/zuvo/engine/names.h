@@ -16,7 +16,4 @@ constexpr std::string_view publicName(std::string_view identifier) {
 /// "transfer_allow_death"): the key of a call in JSON.
 std::string snakeCase(std::string_view pascalCase);
 
-/// The name with its first letter in upper case ("fundsUnavailable" gives "FundsUnavailable").
-std::string capitalized(std::string_view name);
-
 } // namespace zuvo::generated::engine

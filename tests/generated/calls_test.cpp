@@ -27,12 +27,6 @@ namespace {
 
 const engine::BigInt kOneZuvo("1000000000000000000");
 
-std::string numbers(uint8_t byte, size_t n) {
-    std::string out = "[";
-    for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(byte);
-    return out + "]";
-}
-
 ma::MultiAddress idOf(uint8_t byte) {
     return ma::Id{scale::Bytes(32, byte)};
 }
@@ -127,13 +121,13 @@ TEST_F(Calls, UnitCallsAreTheirTwoIndexBytes) {
 
 TEST_F(Calls, JsonFormsKeyedByPalletAndCallName) {
     EXPECT_EQ(jsonText(tx.balances.transferAllowDeath(idOf(7), 5).toJson()),
-              R"({"Balances":{"transfer_allow_death":{"dest":{"Id":)" + numbers(7, 32) + R"(},"value":"5"}}})");
+              R"({"Balances":{"transfer_allow_death":{"dest":{"Id":)" + numbersJson(7, 32) + R"(},"value":"5"}}})");
     EXPECT_EQ(jsonText(tx.securityBudget.claimRewardPage(12, scale::Bytes(32, 3), 0).toJson()),
-              R"({"SecurityBudget":{"claim_reward_page":{"era":12,"validator":)" + numbers(3, 32) + R"(,"page":0}}})");
+              R"({"SecurityBudget":{"claim_reward_page":{"era":12,"validator":)" + numbersJson(3, 32) + R"(,"page":0}}})");
     EXPECT_EQ(jsonText(tx.staking.bond(9).toJson()), R"({"Staking":{"bond":{"value":"9","payee":{"Staked":null}}}})");
     EXPECT_EQ(jsonText(tx.staking.bondExtra(9).toJson()), R"({"Staking":{"bond_extra":{"maxAdditional":"9"}}})");
     EXPECT_EQ(jsonText(tx.staking.nominate({idOf(1), idOf(2)}).toJson()),
-              R"({"Staking":{"nominate":{"targets":[{"Id":)" + numbers(1, 32) + R"(},{"Id":)" + numbers(2, 32) + "}]}}}");
+              R"({"Staking":{"nominate":{"targets":[{"Id":)" + numbersJson(1, 32) + R"(},{"Id":)" + numbersJson(2, 32) + "}]}}}");
     EXPECT_EQ(jsonText(tx.nfts.setPrice(1, 2, std::nullopt, std::nullopt).toJson()),
               R"({"Nfts":{"set_price":{"collection":1,"item":2,"price":null,"whitelistedBuyer":null}}})");
     EXPECT_EQ(jsonText(tx.nfts.createSwap(1, 2, 3, 4u, PriceWithDirection{5, PriceDirection::send}, 6).toJson()),

@@ -21,16 +21,6 @@ namespace hex = zuvo::platform::hex;
 
 namespace {
 
-std::string u32Hex(uint32_t v) {
-    return hex::encodeBare(scale::Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                                                  static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)});
-}
-
-/// A u128 below 2^32 as 16 little-endian bytes.
-std::string u128Hex(uint32_t v) {
-    return u32Hex(v) + repeatHex("00", 12);
-}
-
 std::string account(std::string_view byte) {
     return repeatHex(byte, 32);
 }
@@ -45,7 +35,7 @@ TEST(Phase, VariantsJsonAndFirstBadIndex) {
     EXPECT_FALSE(ph::Phase(ph::kFinalization) == ph::Phase(ph::kInitialization));
 }
 
-/// Table 1 of the runtime's pallets that raise events: index, JSON key and number of events.
+/// The runtime's pallets that raise events: index, JSON key and number of events.
 struct PalletRow {
     uint8_t index;
     std::string_view name;

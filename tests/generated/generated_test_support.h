@@ -23,6 +23,29 @@ inline std::string repeatHex(std::string_view byte, size_t n) {
     return out;
 }
 
+/// `v` as `width` little-endian bytes, as hex digits without a prefix.
+inline std::string littleEndianHex(uint64_t v, size_t width) {
+    scale::Bytes bytes(width, 0);
+    for (size_t i = 0; i < width && i < sizeof v; ++i) bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+    return platform::hex::encodeBare(bytes);
+}
+
+inline std::string u32Hex(uint32_t v) {
+    return littleEndianHex(v, 4);
+}
+
+/// A u128 below 2^64 as its 16 little-endian bytes.
+inline std::string u128Hex(uint64_t v) {
+    return littleEndianHex(v, 16);
+}
+
+/// `n` copies of `byte` as a compact JSON list of numbers.
+inline std::string numbersJson(uint8_t byte, size_t n) {
+    std::string out = "[";
+    for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(byte);
+    return out + "]";
+}
+
 /// The message of the error of our family that `f` throws; fails the test when it throws
 /// nothing or something else.
 template <class F>

@@ -1,6 +1,7 @@
 // The API root and the storage getters against the loopback test node. Keys in the node's state
 // are literal hex worked out apart from the production key builder.
 #include "generated/zuvo/zuvo/zuvo.h"
+#include "generated_test_support.h"
 
 #include "platform/errors/errors.h"
 #include "platform/hex/hex.h"
@@ -17,6 +18,7 @@ namespace {
 using namespace zuvo;
 using generated::zuvo::BlockHash;
 using generated::zuvo::Zuvo;
+using generated::testing::u128Hex;
 using zuvo::testing::NodeScript;
 using zuvo::testing::runTask;
 using zuvo::testing::TestNode;
@@ -53,15 +55,6 @@ BlockHash blockHashOf(const std::string& text) {
     BlockHash out{};
     const auto bytes = hex::decode(text);
     std::copy(bytes.begin(), bytes.end(), out.begin());
-    return out;
-}
-
-std::string le128(uint64_t v) {
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        const uint8_t byte = i < 8 ? uint8_t(v >> (8 * i)) : 0;
-        out += hex::encodeBare(std::span<const uint8_t>(&byte, 1));
-    }
     return out;
 }
 
@@ -244,11 +237,11 @@ TEST(StorageGetters, AnErrorReplyFailsEveryGetterInsteadOfReadingAsAbsent) {
 TEST(StorageGetters, PresentValuesDecodeFromTheNodesHex) {
     Connection c;
     // nonce 5, one consumer, one provider; free 10^18; flags 2^127.
-    c.node.setStorage(kAccountKey, "0x05000000010000000100000000000000" + le128(1'000'000'000'000'000'000ULL) +
-                                       le128(0) + le128(0) + std::string(30, '0') + "80");
+    c.node.setStorage(kAccountKey, "0x05000000010000000100000000000000" + u128Hex(1'000'000'000'000'000'000ULL) +
+                                       u128Hex(0) + u128Hex(0) + std::string(30, '0') + "80");
     c.node.setStorage(kValidatorsKey, "0x08" + kAccountHex.substr(2) + std::string(64, 'f'));
-    c.node.setStorage(kItemPriceKey, "0x" + le128(500) + "01" + kAccountHex.substr(2));
-    c.node.setStorage(kEraLiability5Key, "0x" + le128(7) + "ffff");  // bytes after the value stay unread
+    c.node.setStorage(kItemPriceKey, "0x" + u128Hex(500) + "01" + kAccountHex.substr(2));
+    c.node.setStorage(kEraLiability5Key, "0x" + u128Hex(7) + "ffff");  // bytes after the value stay unread
     c.node.setStorage(kExpiredEras5Key, "0x");
 
     const auto info = runTask(c.api.query.system.account(account()), kLimitMs);

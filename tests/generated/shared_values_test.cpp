@@ -19,12 +19,6 @@ using sp_core::crypto::account_id32::AccountId32Codec;
 
 namespace {
 
-std::string numbers(uint8_t byte, size_t n) {
-    std::string out = "[";
-    for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(byte);
-    return out + "]";
-}
-
 TEST(MultiAddress, EveryVariantDecodesEncodesSizesAndPrints) {
     struct Case {
         std::string hex;
@@ -32,15 +26,15 @@ TEST(MultiAddress, EveryVariantDecodesEncodesSizesAndPrints) {
         std::string json;
     };
     const Case cases[] = {
-        {"00" + repeatHex("ab", 32), 33, R"({"Id":)" + numbers(0xab, 32) + "}"},
+        {"00" + repeatHex("ab", 32), 33, R"({"Id":)" + numbersJson(0xab, 32) + "}"},
         {"0100", 2, R"({"Index":"0"})"},
         {"01fdff", 3, R"({"Index":"16383"})"},
         {"0133ffffffffffffffffffffffffffffffff", 18, R"({"Index":"340282366920938463463374607431768211455"})"},
         {"0200", 2, R"({"Raw":[]})"},
         {"0208" "0102", 4, R"({"Raw":[1,2]})"},
-        {"021901" + repeatHex("07", 70), 73, R"({"Raw":)" + numbers(7, 70) + "}"},
-        {"03" + repeatHex("cd", 32), 33, R"({"Address32":)" + numbers(0xcd, 32) + "}"},
-        {"04" + repeatHex("ef", 20), 21, R"({"Address20":)" + numbers(0xef, 20) + "}"},
+        {"021901" + repeatHex("07", 70), 73, R"({"Raw":)" + numbersJson(7, 70) + "}"},
+        {"03" + repeatHex("cd", 32), 33, R"({"Address32":)" + numbersJson(0xcd, 32) + "}"},
+        {"04" + repeatHex("ef", 20), 21, R"({"Address20":)" + numbersJson(0xef, 20) + "}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hex);
@@ -96,7 +90,7 @@ TEST(RewardDestination, EveryVariantDecodesEncodesAndPrints) {
         {"00", R"({"Staked":null})"},
         {"01", R"({"Stash":null})"},
         {"02", R"({"Controller":null})"},
-        {"03" + repeatHex("09", 32), R"({"Account":)" + numbers(9, 32) + "}"},
+        {"03" + repeatHex("09", 32), R"({"Account":)" + numbersJson(9, 32) + "}"},
         {"04", R"({"None":null})"},
     };
     for (const auto& c : cases) {
@@ -125,7 +119,7 @@ TEST(ByteArrayTypes, DecodeThirtyTwoBytesAndRefuseOtherLengths) {
     EXPECT_EQ(AccountId32Codec.sizeHint(id), 32u);
     expectRoundTrip(primitive_types::h256::H256Codec, hex);
     expectRoundTrip(sp_consensus_grandpa::app::public_::PublicCodec, hex);
-    EXPECT_EQ(jsonText(engine::toJson(id)), numbers(0x5a, 32));
+    EXPECT_EQ(jsonText(engine::toJson(id)), numbersJson(0x5a, 32));
     EXPECT_EQ(errorMessage([] { AccountId32Codec.encode(AccountId32(scale::Bytes(31, 0))); }),
               "Expected a byte array of length 32, found 31");
     EXPECT_THROW(AccountId32Codec.decode(bytesOf(repeatHex("00", 31))), zuvo::platform::errors::RangeError);
@@ -136,7 +130,7 @@ TEST(Tuple2, PairsOfTheListedKindsRoundTripAndPrint) {
     using Price = tuples::Tuple2<engine::U128, std::optional<AccountId32>>;
     const auto withBuyer = expectRoundTrip(tuples::Tuple2Codec<engine::U128, std::optional<AccountId32>>,
                                            "05" + repeatHex("00", 15) + "01" + repeatHex("11", 32));
-    EXPECT_EQ(jsonText(engine::toJson(withBuyer)), R"(["5",)" + numbers(0x11, 32) + "]");
+    EXPECT_EQ(jsonText(engine::toJson(withBuyer)), R"(["5",)" + numbersJson(0x11, 32) + "]");
     const Price noBuyer = tuples::Tuple2Codec<engine::U128, std::optional<AccountId32>>.decode(
         bytesOf("05" + repeatHex("00", 15) + "00"));
     EXPECT_EQ(jsonText(engine::toJson(noBuyer)), R"(["5",null])");

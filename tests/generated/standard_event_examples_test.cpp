@@ -20,29 +20,12 @@
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 using namespace zuvo::generated::types;
-namespace hex = zuvo::platform::hex;
 using zuvo::platform::errors::RangeError;
 
 namespace {
 
 std::string acct(std::string_view byte) {
     return repeatHex(byte, 32);
-}
-
-/// `n` copies of `byte` as a JSON list of numbers.
-std::string nums(uint8_t byte, size_t n = 32) {
-    std::string out = "[";
-    for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(byte);
-    return out + "]";
-}
-
-std::string u32Hex(uint32_t v) {
-    return hex::encodeBare(scale::Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)});
-}
-
-std::string u128Hex(uint32_t v) {
-    return u32Hex(v) + repeatHex("00", 12);
 }
 
 /// A decoding example: the bytes, the JSON text of the value, and the bytes it re-encodes to when
@@ -83,11 +66,11 @@ TEST(SystemEvents, Examples) {
         {"0000000000", R"({"ExtrinsicSuccess":{"dispatchInfo":)" + kZeroInfo + "}}"},
         {"01" "030c02000000" "00000000",
          R"({"ExtrinsicFailed":{"dispatchError":{"Module":{"index":12,"error":[2,0,0,0]}},"dispatchInfo":)" + kZeroInfo + "}}"},
-        {"06" + acct("11") + "02", R"({"UpgradeAuthorized":{"codeHash":)" + nums(0x11) + R"(,"checkVersion":true}})",
+        {"06" + acct("11") + "02", R"({"UpgradeAuthorized":{"codeHash":)" + numbersJson(0x11, 32) + R"(,"checkVersion":true}})",
          "06" + acct("11") + "01"},
-        {"05" + acct("01") + acct("02"), R"({"Remarked":{"sender":)" + nums(1) + R"(,"hash":)" + nums(2) + "}}"},
-        {"07" + acct("11") + "02", R"({"RejectedInvalidAuthorizedUpgrade":{"codeHash":)" + nums(0x11) + R"(,"error":{"BadOrigin":null}}})"},
-        {"03" + acct("2a"), R"({"NewAccount":{"account":)" + nums(0x2a) + "}}"},
+        {"05" + acct("01") + acct("02"), R"({"Remarked":{"sender":)" + numbersJson(1, 32) + R"(,"hash":)" + numbersJson(2, 32) + "}}"},
+        {"07" + acct("11") + "02", R"({"RejectedInvalidAuthorizedUpgrade":{"codeHash":)" + numbersJson(0x11, 32) + R"(,"error":{"BadOrigin":null}}})"},
+        {"03" + acct("2a"), R"({"NewAccount":{"account":)" + numbersJson(0x2a, 32) + "}}"},
     });
     EXPECT_EQ(ev::EventCodec.decode(bytesOf("01" "030c02000000" "00000000")).sizeHint(), 11u);
     EXPECT_EQ(ev::EventCodec.decode(bytesOf("07" + acct("11") + "02")).sizeHint(), 34u);
@@ -102,10 +85,10 @@ TEST(BalancesEvents, Examples) {
     namespace ev = pallet_balances::pallet::event;
     expectExamples(ev::EventCodec, {
         {"02" + acct("01") + acct("02") + u128Hex(1),
-         R"({"Transfer":{"from":)" + nums(1) + R"(,"to":)" + nums(2) + R"(,"amount":"1"}})"},
+         R"({"Transfer":{"from":)" + numbersJson(1, 32) + R"(,"to":)" + numbersJson(2, 32) + R"(,"amount":"1"}})"},
         {"06" + acct("01") + acct("02") + u128Hex(7) + "01",
-         R"({"ReserveRepatriated":{"from":)" + nums(1) + R"(,"to":)" + nums(2) + R"(,"amount":"7","destinationStatus":"Reserved"}})"},
-        {"0e" + acct("03"), R"({"Upgraded":{"who":)" + nums(3) + "}}"},
+         R"({"ReserveRepatriated":{"from":)" + numbersJson(1, 32) + R"(,"to":)" + numbersJson(2, 32) + R"(,"amount":"7","destinationStatus":"Reserved"}})"},
+        {"0e" + acct("03"), R"({"Upgraded":{"who":)" + numbersJson(3, 32) + "}}"},
         {"0f" + u128Hex(5), R"({"Issued":{"amount":"5"}})"},
         {"15" + u128Hex(10) + u128Hex(20), R"({"TotalIssuanceForced":{"old":"10","new":"20"}})"},
     });
@@ -137,14 +120,14 @@ TEST(StakingEvents, Examples) {
         {"1001", R"({"ForceEra":{"mode":"ForceNew"}})"},
         {"1003", R"({"ForceEra":{"mode":"ForceAlways"}})"},
         {"00" + u32Hex(7) + u128Hex(100) + u128Hex(5), R"({"EraPaid":{"eraIndex":7,"validatorPayout":"100","remainder":"5"}})"},
-        {"01" + acct("01") + "00" + u128Hex(10), R"({"Rewarded":{"stash":)" + nums(1) + R"(,"dest":{"Staked":null},"amount":"10"}})"},
+        {"01" + acct("01") + "00" + u128Hex(10), R"({"Rewarded":{"stash":)" + numbersJson(1, 32) + R"(,"dest":{"Staked":null},"amount":"10"}})"},
         {"01" + acct("01") + "03" + acct("02") + u128Hex(10),
-         R"({"Rewarded":{"stash":)" + nums(1) + R"(,"dest":{"Account":)" + nums(2) + R"(},"amount":"10"}})"},
+         R"({"Rewarded":{"stash":)" + numbersJson(1, 32) + R"(,"dest":{"Account":)" + numbersJson(2, 32) + R"(},"amount":"10"}})"},
         {"0c" + u32Hex(7) + acct("01") + u32Hex(0) + "00",
-         R"({"PayoutStarted":{"eraIndex":7,"validatorStash":)" + nums(1) + R"(,"page":0,"next":null}})"},
+         R"({"PayoutStarted":{"eraIndex":7,"validatorStash":)" + numbersJson(1, 32) + R"(,"page":0,"next":null}})"},
         {"0c" + u32Hex(7) + acct("01") + u32Hex(0) + "01" + u32Hex(3),
-         R"({"PayoutStarted":{"eraIndex":7,"validatorStash":)" + nums(1) + R"(,"page":0,"next":3}})"},
-        {"0d" + acct("01") + "2800", R"({"ValidatorPrefsSet":{"stash":)" + nums(1) + R"(,"prefs":{"commission":"10","blocked":false}}})"},
+         R"({"PayoutStarted":{"eraIndex":7,"validatorStash":)" + numbersJson(1, 32) + R"(,"page":0,"next":3}})"},
+        {"0d" + acct("01") + "2800", R"({"ValidatorPrefsSet":{"stash":)" + numbersJson(1, 32) + R"(,"prefs":{"commission":"10","blocked":false}}})"},
     });
     const struct {
         std::string hex;
@@ -180,22 +163,22 @@ TEST(StakingEvents, Examples) {
 TEST(TransactionPaymentSudoSessionHistoricalGrandpaVestingEvents, Examples) {
     expectExamples(pallet_transaction_payment::pallet::event::EventCodec, {
         {"00" + acct("01") + u128Hex(7) + u128Hex(1),
-         R"({"TransactionFeePaid":{"who":)" + nums(1) + R"(,"actualFee":"7","tip":"1"}})"},
+         R"({"TransactionFeePaid":{"who":)" + numbersJson(1, 32) + R"(,"actualFee":"7","tip":"1"}})"},
     });
     expectExamples(pallet_sudo::pallet::event::EventCodec, {
         {"0000", R"({"Sudid":{"sudoResult":{"Ok":null}}})"},
         {"0001030c02000000", R"({"Sudid":{"sudoResult":{"Err":{"Module":{"index":12,"error":[2,0,0,0]}}}}})"},
         {"000102", R"({"Sudid":{"sudoResult":{"Err":{"BadOrigin":null}}}})"},
         {"02", R"({"KeyRemoved":null})"},
-        {"0100" + acct("05"), R"({"KeyChanged":{"old":null,"new":)" + nums(5) + "}}"},
-        {"0102" + acct("04") + acct("05"), R"({"KeyChanged":{"old":)" + nums(4) + R"(,"new":)" + nums(5) + "}}",
+        {"0100" + acct("05"), R"({"KeyChanged":{"old":null,"new":)" + numbersJson(5, 32) + "}}"},
+        {"0102" + acct("04") + acct("05"), R"({"KeyChanged":{"old":)" + numbersJson(4, 32) + R"(,"new":)" + numbersJson(5, 32) + "}}",
          "0101" + acct("04") + acct("05")},
         {"03010801", R"({"SudoAsDone":{"sudoResult":{"Err":{"Arithmetic":"Overflow"}}}})"},
     });
     expectExamples(pallet_session::pallet::event::EventCodec, {
         {"01", R"({"NewQueued":null})"},
         {"00" + u32Hex(9), R"({"NewSession":{"sessionIndex":9}})"},
-        {"03" + acct("06"), R"({"ValidatorReenabled":{"validator":)" + nums(6) + "}}"},
+        {"03" + acct("06"), R"({"ValidatorReenabled":{"validator":)" + numbersJson(6, 32) + "}}"},
     });
     expectExamples(pallet_session::historical::pallet::event::EventCodec, {
         {"01" + u32Hex(5), R"({"RootsPruned":{"upTo":5}})"},
@@ -203,13 +186,13 @@ TEST(TransactionPaymentSudoSessionHistoricalGrandpaVestingEvents, Examples) {
     });
     expectExamples(pallet_grandpa::pallet::event::EventCodec, {
         {"0000", R"({"NewAuthorities":{"authoritySet":[]}})"},
-        {"0004" + acct("07") + "0100000000000000", R"({"NewAuthorities":{"authoritySet":[[)" + nums(7) + R"(,"1"]]}})"},
+        {"0004" + acct("07") + "0100000000000000", R"({"NewAuthorities":{"authoritySet":[[)" + numbersJson(7, 32) + R"(,"1"]]}})"},
         {"01", R"({"Paused":null})"},
         {"02", R"({"Resumed":null})"},
     });
     expectExamples(pallet_vesting::pallet::event::EventCodec, {
-        {"02" + acct("08"), R"({"VestingCompleted":{"account":)" + nums(8) + "}}"},
-        {"00" + acct("08") + u32Hex(2), R"({"VestingCreated":{"account":)" + nums(8) + R"(,"scheduleIndex":2}})"},
+        {"02" + acct("08"), R"({"VestingCompleted":{"account":)" + numbersJson(8, 32) + "}}"},
+        {"00" + acct("08") + u32Hex(2), R"({"VestingCreated":{"account":)" + numbersJson(8, 32) + R"(,"scheduleIndex":2}})"},
     });
 
     expectFailures(pallet_transaction_payment::pallet::event::EventCodec, {{"01", R"(Event: Invalid variant index: "1")"}});
@@ -243,13 +226,13 @@ TEST(MultisigAndProxyEvents, Examples) {
     namespace px = pallet_proxy::pallet::event;
     const std::string timepoint = u32Hex(100) + u32Hex(2);
     const std::string fields = acct("01") + timepoint + acct("02") + acct("03");
-    const std::string tail = R"("timepoint":{"height":100,"index":2},"multisig":)" + nums(2) + R"(,"callHash":)" + nums(3);
+    const std::string tail = R"("timepoint":{"height":100,"index":2},"multisig":)" + numbersJson(2, 32) + R"(,"callHash":)" + numbersJson(3, 32);
     expectExamples(ms::EventCodec, {
-        {"01" + fields, R"({"MultisigApproval":{"approving":)" + nums(1) + "," + tail + "}}"},
-        {"02" + fields + "00", R"({"MultisigExecuted":{"approving":)" + nums(1) + "," + tail + R"(,"result":{"Ok":null}}})"},
-        {"03" + fields, R"({"MultisigCancelled":{"cancelling":)" + nums(1) + "," + tail + "}}"},
+        {"01" + fields, R"({"MultisigApproval":{"approving":)" + numbersJson(1, 32) + "," + tail + "}}"},
+        {"02" + fields + "00", R"({"MultisigExecuted":{"approving":)" + numbersJson(1, 32) + "," + tail + R"(,"result":{"Ok":null}}})"},
+        {"03" + fields, R"({"MultisigCancelled":{"cancelling":)" + numbersJson(1, 32) + "," + tail + "}}"},
         {"04" + acct("01") + acct("03") + u128Hex(5) + u128Hex(6),
-         R"({"DepositPoked":{"who":)" + nums(1) + R"(,"callHash":)" + nums(3) + R"(,"oldDeposit":"5","newDeposit":"6"}})"},
+         R"({"DepositPoked":{"who":)" + numbersJson(1, 32) + R"(,"callHash":)" + numbersJson(3, 32) + R"(,"oldDeposit":"5","newDeposit":"6"}})"},
     });
     EXPECT_EQ(ms::EventCodec.decode(bytesOf("02" + fields + "00")).sizeHint(), 106u);
     EXPECT_EQ(ms::EventCodec.decode(bytesOf("02" + fields + "0102")).sizeHint(), 107u);
@@ -261,12 +244,12 @@ TEST(MultisigAndProxyEvents, Examples) {
     expectExamples(px::EventCodec, {
         {"0000", R"({"ProxyExecuted":{"result":{"Ok":null}}})"},
         {"04" + acct("01") + acct("02") + "01" + u32Hex(10),
-         R"({"ProxyAdded":{"delegator":)" + nums(1) + R"(,"delegatee":)" + nums(2) + R"(,"proxyType":"Presale","delay":10}})"},
+         R"({"ProxyAdded":{"delegator":)" + numbersJson(1, 32) + R"(,"delegatee":)" + numbersJson(2, 32) + R"(,"proxyType":"Presale","delay":10}})"},
         {"06" + acct("01") + "01" + u128Hex(5) + u128Hex(6),
-         R"({"DepositPoked":{"who":)" + nums(1) + R"(,"kind":"Announcements","oldDeposit":"5","newDeposit":"6"}})"},
+         R"({"DepositPoked":{"who":)" + numbersJson(1, 32) + R"(,"kind":"Announcements","oldDeposit":"5","newDeposit":"6"}})"},
         // The disambiguation index is two bytes, the delay four.
         {"01" + acct("01") + acct("02") + "04" "0700",
-         R"({"PureCreated":{"pure":)" + nums(1) + R"(,"who":)" + nums(2) + R"(,"proxyType":"Community","disambiguationIndex":7}})"},
+         R"({"PureCreated":{"pure":)" + numbersJson(1, 32) + R"(,"who":)" + numbersJson(2, 32) + R"(,"proxyType":"Community","disambiguationIndex":7}})"},
     });
     expectFailures(px::EventCodec, {
         {"07", R"(Event: Invalid variant index: "7")"},
@@ -280,7 +263,7 @@ TEST(AssetsEvents, Examples) {
     namespace ev = pallet_assets::pallet::event;
     expectExamples(ev::EventCodec, {
         {"0d" + u32Hex(7), R"({"Destroyed":{"assetId":7}})"},
-        {"00" + u32Hex(7) + acct("01") + acct("02"), R"({"Created":{"assetId":7,"creator":)" + nums(1) + R"(,"owner":)" + nums(2) + "}}"},
+        {"00" + u32Hex(7) + acct("01") + acct("02"), R"({"Created":{"assetId":7,"creator":)" + numbersJson(1, 32) + R"(,"owner":)" + numbersJson(2, 32) + "}}"},
         {"0a" + u32Hex(7) + u32Hex(3) + u32Hex(0), R"({"AccountsDestroyed":{"assetId":7,"accountsDestroyed":3,"accountsRemaining":0}})"},
         {"0f" + u32Hex(7) + "084142" "0441" "0c" "00",
          R"({"MetadataSet":{"assetId":7,"name":[65,66],"symbol":[65],"decimals":12,"isFrozen":false}})"},
@@ -288,7 +271,7 @@ TEST(AssetsEvents, Examples) {
          R"({"MetadataSet":{"assetId":7,"name":[],"symbol":[],"decimals":12,"isFrozen":true}})",
          "0f" + u32Hex(7) + "00" "00" "0c" "01"},
         {"02" + u32Hex(1) + acct("01") + acct("02") + repeatHex("00", 12) + "10000000",
-         R"({"Transferred":{"assetId":1,"from":)" + nums(1) + R"(,"to":)" + nums(2) + R"(,"amount":"1267650600228229401496703205376"}})"},
+         R"({"Transferred":{"assetId":1,"from":)" + numbersJson(1, 32) + R"(,"to":)" + numbersJson(2, 32) + R"(,"amount":"1267650600228229401496703205376"}})"},
     });
     EXPECT_EQ(ev::EventCodec.decode(bytesOf("0f" + u32Hex(7) + "00" "00" "0c" "00")).sizeHint(), 9u);
     // A 64-byte name has a two-byte length.
@@ -313,20 +296,20 @@ TEST(NftsEvents, ExamplesOfCollectionsItemsApprovalsAndMetadata) {
     const std::string ci = u32Hex(3) + u32Hex(9);
     expectExamples(ev::EventCodec, {
         {"02" + u32Hex(5), R"({"Destroyed":{"collection":5}})"},
-        {"03" + ci + acct("01"), R"({"Issued":{"collection":3,"item":9,"owner":)" + nums(1) + "}}"},
+        {"03" + ci + acct("01"), R"({"Issued":{"collection":3,"item":9,"owner":)" + numbersJson(1, 32) + "}}"},
         {"0b" + u32Hex(3) + "000000", R"({"TeamChanged":{"collection":3,"issuer":null,"admin":null,"freezer":null}})"},
         {"0b" + u32Hex(3) + "02" + acct("01") + "00" "00",
-         R"({"TeamChanged":{"collection":3,"issuer":)" + nums(1) + R"(,"admin":null,"freezer":null}})",
+         R"({"TeamChanged":{"collection":3,"issuer":)" + numbersJson(1, 32) + R"(,"admin":null,"freezer":null}})",
          "0b" + u32Hex(3) + "01" + acct("01") + "00" "00"},
         {"0c" + ci + acct("01") + acct("02") + "00",
-         R"({"TransferApproved":{"collection":3,"item":9,"owner":)" + nums(1) + R"(,"delegate":)" + nums(2) + R"(,"deadline":null}})"},
+         R"({"TransferApproved":{"collection":3,"item":9,"owner":)" + numbersJson(1, 32) + R"(,"delegate":)" + numbersJson(2, 32) + R"(,"deadline":null}})"},
         {"0c" + ci + acct("01") + acct("02") + "0164000000",
-         R"({"TransferApproved":{"collection":3,"item":9,"owner":)" + nums(1) + R"(,"delegate":)" + nums(2) + R"(,"deadline":100}})"},
+         R"({"TransferApproved":{"collection":3,"item":9,"owner":)" + numbersJson(1, 32) + R"(,"delegate":)" + numbersJson(2, 32) + R"(,"deadline":100}})"},
         {"08" + ci + "0005", R"({"ItemPropertiesLocked":{"collection":3,"item":9,"lockMetadata":false,"lockAttributes":true}})",
          "08" + ci + "0001"},
         {"14" + u32Hex(3) + "00", R"({"Redeposited":{"collection":3,"successfulItems":[]}})"},
         {"14" + u32Hex(3) + "0c" + u32Hex(1) + u32Hex(2) + u32Hex(5), R"({"Redeposited":{"collection":3,"successfulItems":[1,2,5]}})"},
-        {"12" + ci + "0101" + repeatHex("07", 64), R"({"ItemMetadataSet":{"collection":3,"item":9,"data":)" + nums(7, 64) + "}}"},
+        {"12" + ci + "0101" + repeatHex("07", 64), R"({"ItemMetadataSet":{"collection":3,"item":9,"data":)" + numbersJson(7, 64) + "}}"},
     });
     const struct {
         std::string hex;
@@ -359,21 +342,21 @@ TEST(NftsEvents, ExamplesOfAttributesPricesSwapsAndRetirement) {
         {"1c00", R"({"NextCollectionIdIncremented":{"nextId":null}})"},
         {"1c01" + u32Hex(4), R"({"NextCollectionIdIncremented":{"nextId":4}})"},
         {"29" + ci + acct("01") + u32Hex(16) + "02",
-         R"({"DelegateCleanupProgress":{"collection":3,"item":9,"delegate":)" + nums(1) + R"(,"removed":16,"complete":true}})",
+         R"({"DelegateCleanupProgress":{"collection":3,"item":9,"delegate":)" + numbersJson(1, 32) + R"(,"removed":16,"complete":true}})",
          "29" + ci + acct("01") + u32Hex(16) + "01"},
         {"15" + u32Hex(3) + "00" "046b" "0476" "01",
          R"({"AttributeSet":{"collection":3,"maybeItem":null,"key":[107],"value":[118],"namespace":{"CollectionOwner":null}}})"},
         {"15" + u32Hex(3) + "00" "046b" "0476" "03" + acct("02"),
-         R"({"AttributeSet":{"collection":3,"maybeItem":null,"key":[107],"value":[118],"namespace":{"Account":)" + nums(2) + "}}}"},
+         R"({"AttributeSet":{"collection":3,"maybeItem":null,"key":[107],"value":[118],"namespace":{"Account":)" + numbersJson(2, 32) + "}}}"},
         {"25" + u32Hex(3) + "01" + u32Hex(9) + "00" + u32Hex(12) + "00",
          R"({"PalletAttributeSet":{"collection":3,"item":9,"attribute":{"UsedToClaim":12},"value":[]}})"},
         {"25" + u32Hex(3) + "01" + u32Hex(9) + "01" "0476",
          R"({"PalletAttributeSet":{"collection":3,"item":9,"attribute":{"TransferDisabled":null},"value":[118]}})"},
         {"1f" + ci + u128Hex(1000) + acct("01") + acct("02"),
-         R"({"ItemBought":{"collection":3,"item":9,"price":"1000","seller":)" + nums(1) + R"(,"buyer":)" + nums(2) + "}}"},
+         R"({"ItemBought":{"collection":3,"item":9,"price":"1000","seller":)" + numbersJson(1, 32) + R"(,"buyer":)" + numbersJson(2, 32) + "}}"},
         {"21" + swap, R"({"SwapCreated":)" + swapJson + "}"},
         {"22" + swap, R"({"SwapCancelled":)" + swapJson + "}"},
-        {"24" + ci + "03" + acct("05"), R"({"PreSignedAttributesSet":{"collection":3,"item":9,"namespace":{"Account":)" + nums(5) + "}}}"},
+        {"24" + ci + "03" + acct("05"), R"({"PreSignedAttributesSet":{"collection":3,"item":9,"namespace":{"Account":)" + numbersJson(5, 32) + "}}}"},
     });
     expectFailures(ev::EventCodec, {
         {"2a", R"(Event: Invalid variant index: "42")"},
@@ -409,7 +392,7 @@ TEST(NftsEvents, ExamplesOfAttributesPricesSwapsAndRetirement) {
     const std::string priced = "1d" + ci + u128Hex(50) + "01" + acct("03");
     const auto p = expectRoundTrip(ev::EventCodec, priced);
     EXPECT_TRUE(p == ev::EventCodec.decode(bytesOf(priced)));
-    EXPECT_EQ(jsonText(p.toJson()), R"({"ItemPriceSet":{"collection":3,"item":9,"price":"50","whitelistedBuyer":)" + nums(3) + "}}");
+    EXPECT_EQ(jsonText(p.toJson()), R"({"ItemPriceSet":{"collection":3,"item":9,"price":"50","whitelistedBuyer":)" + numbersJson(3, 32) + "}}");
     EXPECT_FALSE(p == ev::EventCodec.decode(bytesOf("1d" + ci + u128Hex(50) + "00")));
 }
 

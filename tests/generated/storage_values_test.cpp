@@ -24,18 +24,6 @@ namespace errors = zuvo::platform::errors;
 
 namespace {
 
-std::string numbers(uint8_t byte, size_t n) {
-    std::string out = "[";
-    for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(byte);
-    return out + "]";
-}
-
-std::string u128Hex(unsigned small) {
-    char first[3];
-    std::snprintf(first, sizeof first, "%02x", small);
-    return first + repeatHex("00", 15);
-}
-
 /// Round-trips `hex` with T's codec and gives the size hint and the compact JSON text.
 template <class T>
 std::function<std::pair<size_t, std::string>(const std::string&)> through(const engine::Codec<T>& codec) {
@@ -65,34 +53,34 @@ TEST(StorageValues, SizesAndJsonForms) {
         {"Nominations", through(pallet_staking::nominations::NominationsCodec), "00" "2a000000" "00", 6,
          R"({"targets":[],"submittedIn":42,"suppressed":false})"},
         {"Nominations", through(pallet_staking::nominations::NominationsCodec), "08" + acct + zeros32 + "01000000" "01", 70,
-         R"({"targets":[)" + numbers(0x11, 32) + "," + numbers(0, 32) + R"(],"submittedIn":1,"suppressed":true})"},
+         R"({"targets":[)" + numbersJson(0x11, 32) + "," + numbersJson(0, 32) + R"(],"submittedIn":1,"suppressed":true})"},
         {"StakingLedger", through(pallet_staking::staking_ledger::StakingLedgerCodec),
          acct + "9101" "1101" "04" "04" "0504" "08" "01000000" "02000000", 32 + 2 + 2 + 4 + 9,
-         R"({"stash":)" + numbers(0x11, 32) +
+         R"({"stash":)" + numbersJson(0x11, 32) +
              R"(,"total":"100","active":"68","unlocking":[{"value":"1","era":"257"}],"legacyClaimedRewards":[1,2]})"},
         {"ActiveEraInfo", through(pallet_staking::active_era_info::ActiveEraInfoCodec), "07000000" "00", 5,
          R"({"index":7,"start":null})"},
         {"ActiveEraInfo", through(pallet_staking::active_era_info::ActiveEraInfoCodec),
          "07000000" "01" "ffffffffffffffff", 13, R"({"index":7,"start":"18446744073709551615"})"},
         {"Exposure", through(sp_staking::exposure::ExposureCodec), "0c" "08" "04" + acct + "04", 1 + 1 + 1 + 33,
-         R"({"total":"3","own":"2","others":[{"who":)" + numbers(0x11, 32) + R"(,"value":"1"}]})"},
+         R"({"total":"3","own":"2","others":[{"who":)" + numbersJson(0x11, 32) + R"(,"value":"1"}]})"},
         {"PagedExposureMetadata", through(sp_staking::paged_exposure_metadata::PagedExposureMetadataCodec),
          "0c" "08" "03000000" "02000000", 10, R"({"total":"3","own":"2","nominatorCount":3,"pageCount":2})"},
         {"ValidatorPrefs", through(pallet_staking::validator_prefs::ValidatorPrefsCodec), "02093d00" "00", 5,
          R"({"commission":"1000000","blocked":false})"},
         {"CollectionDetails", through(pallet_nfts::types::collection_details::CollectionDetailsCodec),
          acct + u128Hex(9) + "01000000" "02000000" "03000000" "04000000", 64,
-         R"({"owner":)" + numbers(0x11, 32) +
+         R"({"owner":)" + numbersJson(0x11, 32) +
              R"(,"ownerDeposit":"9","items":1,"itemMetadatas":2,"itemConfigs":3,"attributes":4})"},
         {"CollectionMetadata", through(pallet_nfts::types::collection_metadata::CollectionMetadataCodec),
          u128Hex(1) + "0c" "697066", 20, R"({"deposit":"1","data":[105,112,102]})"},
         {"ItemDetails", through(pallet_nfts::types::item_details::ItemDetailsCodec),
          acct + "08" + acct + "01" "07000000" + acct + "00" + acct + u128Hex(3), 32 + 1 + 37 + 33 + 48,
-         R"({"owner":)" + numbers(0x11, 32) + R"(,"approvals":[[)" + numbers(0x11, 32) + ",7],[" + numbers(0x11, 32) +
-             R"(,null]],"deposit":{"account":)" + numbers(0x11, 32) + R"(,"amount":"3"}})"},
+         R"({"owner":)" + numbersJson(0x11, 32) + R"(,"approvals":[[)" + numbersJson(0x11, 32) + ",7],[" + numbersJson(0x11, 32) +
+             R"(,null]],"deposit":{"account":)" + numbersJson(0x11, 32) + R"(,"amount":"3"}})"},
         {"ItemMetadata", through(pallet_nfts::types::item_metadata::ItemMetadataCodec),
          "01" + acct + u128Hex(2) + "04" "61", 1 + 32 + 16 + 2,
-         R"({"deposit":{"account":)" + numbers(0x11, 32) + R"(,"amount":"2"},"data":[97]})"},
+         R"({"deposit":{"account":)" + numbersJson(0x11, 32) + R"(,"amount":"2"},"data":[97]})"},
         {"ItemMetadata", through(pallet_nfts::types::item_metadata::ItemMetadataCodec), "00" + u128Hex(2) + "00", 18,
          R"({"deposit":{"account":null,"amount":"2"},"data":[]})"},
         {"PendingSwap", through(pallet_nfts::types::pending_swap::PendingSwapCodec), "05000000" "00" "00" "09000000", 10,

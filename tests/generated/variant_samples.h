@@ -200,11 +200,4 @@ void expectCLikeEnum(const engine::Codec<E>& codec, std::string_view name, size_
               std::string(name) + ": Invalid variant index: \"" + std::to_string(count) + "\"");
 }
 
-/// `n` copies of `byte` as a compact JSON list of numbers.
-inline std::string numbersJson(uint8_t byte, size_t n) {
-    std::string out = "[";
-    for (size_t i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(byte);
-    return out + "]";
-}
-
 } // namespace zuvo::generated::testing

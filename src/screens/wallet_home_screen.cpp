@@ -159,7 +159,7 @@ void WalletHomeScreen::render() {
     }
     _renderConnection();
     _renderAccountCard();
-    _refreshButton->setEnabled(!_loadingBalance);
+    _refreshButton->setEnabled(!_loadingAccountId);
 }
 
 void WalletHomeScreen::_renderConnection() {
@@ -171,8 +171,7 @@ void WalletHomeScreen::_renderConnection() {
 
 void WalletHomeScreen::_renderAccountCard() {
     const auto& active = lookup<AccountManager>().activeAccount();
-    if (!_cardMade || active != _cardAccount) {
-        _cardMade = true;
+    if (!_cardContent || active != _cardAccount) {
         _cardAccount = active;
         if (_cardContent) {
             _cardContent->hide();
@@ -209,7 +208,7 @@ void WalletHomeScreen::_renderAccountCard() {
     }
     _balance->setText("Balance: " + QString::fromStdString(core::formatZuvo(_free)) + " ZUVO");
     _balance->update();
-    _spinner->setVisible(_loadingBalance);
+    _spinner->setVisible(_loadingAccountId.has_value());
 }
 
 QCoro::Task<> WalletHomeScreen::_initFlow() {
@@ -271,7 +270,6 @@ QCoro::Task<> WalletHomeScreen::_refreshBalance(bool showErrors) {
         co_return;
     }
     const std::string id = active->id;
-    _loadingBalance = true;
     _loadingAccountId = id;
     render();
 
@@ -299,10 +297,7 @@ QCoro::Task<> WalletHomeScreen::_refreshBalance(bool showErrors) {
     }
 
     // 8. Only the read that owns the loading flag clears it.
-    if (_loadingAccountId == id) {
-        _loadingBalance = false;
-        _loadingAccountId.reset();
-    }
+    if (_loadingAccountId == id) _loadingAccountId.reset();
     render();
 }
 

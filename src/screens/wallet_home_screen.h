@@ -49,7 +49,7 @@ private:
 
     std::optional<core::Amount> _free;
     std::optional<std::string> _balanceAccountId;
-    bool _loadingBalance = false;
+    /// The account whose balance read is in flight; none while no read runs.
     std::optional<std::string> _loadingAccountId;
 
     QToolButton* _refreshButton = nullptr;
@@ -60,7 +60,6 @@ private:
     QWidget* _cardContent = nullptr;
     /// The account the card's upper part shows, so that it is made again only when that changes.
     std::optional<core::WalletAccount> _cardAccount;
-    bool _cardMade = false;
     QLabel* _balance = nullptr;
     platform::ui::Spinner* _spinner = nullptr;
 };

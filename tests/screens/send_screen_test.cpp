@@ -219,7 +219,7 @@ TEST(SendScreen, AWrongRecipientFailsTheSendAndGivesNoFee) {
 }
 
 TEST(SendScreen, TheGateStopsAtTheFirstFailingCheckWithItsText) {
-    const std::string other = "legal winner thank year wave sausage worth useful legal winner thank yellow";
+    const std::string other = kTestRecipientPhrase;
     struct Case {
         const char* name;
         bool account = true;

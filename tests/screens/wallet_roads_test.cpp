@@ -10,6 +10,7 @@
 #include "platform/ui/navigator.h"
 #include "screens/wallet_home_screen.h"
 
+#include "screens_rig.h"
 #include "support/dev_node/funded_chain.h"
 #include "support/node/test_node.h"
 #include "support/wallet/wallet_harness.h"
@@ -19,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 namespace zuvo::screens {
 namespace {
 
@@ -29,36 +28,7 @@ using namespace zuvo::testing;
 using Answer = FakeDeviceAuthScript::Answer;
 using core::AccountManager;
 using core::AccountsScreen;
-
-/// Every debug, warning and error line written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        _active = this;
-        _previous = qInstallMessageHandler(&LogCapture::_handle);
-    }
-    ~LogCapture() {
-        qInstallMessageHandler(_previous);
-        _active = nullptr;
-    }
-    QStringList lines() const {
-        std::lock_guard lock(_mutex);
-        return _lines;
-    }
-
-private:
-    static void _handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (_active) {
-            std::lock_guard lock(_active->_mutex);
-            _active->_lines << message;
-        }
-        if (_active && _active->_previous) _active->_previous(type, context, message);
-    }
-    static inline LogCapture* _active = nullptr;
-    QtMessageHandler _previous = nullptr;
-    mutable std::mutex _mutex;
-    QStringList _lines;
-};
+using testing::LogCapture;
 
 /// The wallet with the real home screen and the node connection made at its first lookup.
 class RoadsTest : public ::testing::Test {

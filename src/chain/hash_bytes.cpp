@@ -1,5 +1,6 @@
 #include "chain/hash_bytes.h"
 
+#include "platform/crypto/crypto.h"
 #include "platform/hex/hex.h"
 
 #include <string>
@@ -11,6 +12,10 @@ std::vector<uint8_t> hashBytes(std::string_view text) {
     // here; an upper-case one must reach the decoder as digits, and so fail.
     if (text.starts_with("0X")) return platform::hex::decode("0x" + std::string(text));
     return platform::hex::decode(text);
+}
+
+std::string sha256Hex(std::span<const uint8_t> bytes) {
+    return platform::hex::encodeBare(platform::crypto::sha256(bytes));
 }
 
 } // namespace zuvo::chain

@@ -2,15 +2,13 @@
 
 #include "chain/best_block_signing_road.h"
 #include "chain/fee_query.h"
-#include "platform/crypto/crypto.h"
+#include "chain/phrase_key_pair.h"
 #include "platform/errors/errors.h"
 #include "platform/hex/hex.h"
 #include "platform/keys/account_key_pair.h"
 #include "platform/keys/ss58.h"
 
 #include <QDebug>
-
-#include <string_view>
 
 namespace zuvo::chain {
 
@@ -23,23 +21,6 @@ namespace {
 
 void _debug(const std::string& line) {
     qDebug().noquote() << QString::fromStdString(line);
-}
-
-std::string_view _trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-/// The key pair of a phrase; the caller's copy of the phrase is wiped once the pair exists (or
-/// could not be made), so no copy outlives this step.
-keys::AccountKeyPair _keyPairOf(std::string& mnemonic) {
-    struct Wipe {
-        std::string& text;
-        ~Wipe() { platform::crypto::wipe({reinterpret_cast<uint8_t*>(text.data()), text.size()}); }
-    } wipe{mnemonic};
-    return keys::AccountKeyPair::fromPhrase(_trimmed(mnemonic));
 }
 
 /// The transfer call of `amount` to the account id of `recipient`; a text that is not SS58 fails.
@@ -63,7 +44,7 @@ QCoro::Task<std::string> TxService::sendTransfer(BigInt amount, std::string mnem
     co_await road.verifyRuntime();
 
     // 2. The key pair.
-    const keys::AccountKeyPair keyPair = _keyPairOf(mnemonic);
+    const keys::AccountKeyPair keyPair = keyPairOfPhrase(mnemonic);
     const std::string signer = keyPair.address();
 
     // 3. What is about to be signed.
@@ -95,7 +76,7 @@ QCoro::Task<std::optional<BigInt>> TxService::estimateFee(BigInt amount, std::st
 
     try {
         // 2. The same transfer as sendTransfer would sign, on the same anchor and nonce.
-        const keys::AccountKeyPair keyPair = _keyPairOf(mnemonic);
+        const keys::AccountKeyPair keyPair = keyPairOfPhrase(mnemonic);
         const std::string signer = keyPair.address();
         _debug("FEE: estimating for signer: " + signer);
         _debug("FEE: dest: " + recipient + ", amount: " + amount.str());

@@ -2,7 +2,6 @@
 
 #include "chain/hash_bytes.h"
 #include "platform/async/await_all.h"
-#include "platform/crypto/crypto.h"
 #include "platform/hex/hex.h"
 #include "platform/metadata/metadata_decoder.h"
 
@@ -20,11 +19,6 @@ using platform::rpc::RpcReply;
 namespace {
 
 constexpr int64_t kMaxRpcInt = 2'147'483'647;
-
-/// Both sides of every hash comparison of the check go through this.
-std::string _normalizeHash(std::string_view text) {
-    return platform::hex::normalizeHash(text);
-}
 
 /// The text form of a JSON value: text as it is, numbers in decimal (a real number always with
 /// a fraction or exponent, 15.0 reads "15.0"), lists and objects as compact JSON; absent or null
@@ -184,7 +178,7 @@ const RequiredSurface& requiredStorageSurface() {
 void ZuvoNelkRuntimeIdentity::verify(std::string_view approvedGenesisHash) const {
     std::vector<std::string> items;
     if (chain != "ZUVO") items.push_back("chain=" + chain);
-    if (_normalizeHash(genesisHash) != _normalizeHash(approvedGenesisHash)) items.push_back("genesis=" + genesisHash);
+    if (!platform::hex::sameHash(genesisHash, approvedGenesisHash)) items.push_back("genesis=" + genesisHash);
     if (specName != "zuvo") items.push_back("specName=" + specName);
     if (specVersion != 15) items.push_back("specVersion=" + specVersion.str());
     if (transactionVersion != 1) items.push_back("transactionVersion=" + transactionVersion.str());
@@ -273,8 +267,8 @@ ZuvoNelkMetadataSurface ZuvoNelkRuntimeGuard::inspectMetadata(std::span<const ui
     const md::MetadataV14& metadata = *decoded;
 
     // 3. The pinned digest of every byte received.
-    const std::string digest = platform::hex::encodeBare(platform::crypto::sha256(bytes));
-    if (_normalizeHash(digest) != _normalizeHash(approvedMetadataSha256)) {
+    const std::string digest = sha256Hex(bytes);
+    if (!platform::hex::sameHash(digest, approvedMetadataSha256)) {
         throw ZuvoNelkCompatibilityException("metadata is stale or unreviewed (sha256=" + digest + ").");
     }
 

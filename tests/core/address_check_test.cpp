@@ -1,6 +1,7 @@
 #include "core/account_qr_dialog/address_check.h"
 
 #include "platform/crypto/crypto.h"
+#include "platform/keys/base58.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +21,7 @@ std::string ss58Of(uint8_t prefix, const std::vector<uint8_t>& payload) {
     const auto hash = platform::crypto::blake2b512(pre);
     data.push_back(hash[0]);
     data.push_back(hash[1]);
-    static const char* alphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
-    std::vector<uint8_t> digits;
-    for (uint8_t byte : data) {
-        int carry = byte;
-        for (auto& d : digits) {
-            carry += d * 256;
-            d = static_cast<uint8_t>(carry % 58);
-            carry /= 58;
-        }
-        while (carry) {
-            digits.push_back(static_cast<uint8_t>(carry % 58));
-            carry /= 58;
-        }
-    }
-    std::string text;
-    for (uint8_t byte : data) {
-        if (byte != 0) break;
-        text += '1';
-    }
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) text += alphabet[*it];
-    return text;
+    return platform::keys::base58::encode(data);
 }
 
 // Public test vector: one key under prefix 42 and prefix 0.

@@ -3,9 +3,7 @@
 #include "chain/hash_bytes.h"
 #include "chain/zuvo_nelk_compatibility.h"
 #include "platform/async/await_all.h"
-#include "platform/crypto/crypto.h"
 #include "platform/errors/errors.h"
-#include "platform/hex/hex.h"
 
 #include <vector>
 
@@ -21,10 +19,6 @@ namespace {
 std::vector<uint8_t> _requiredHex(const RpcReply& reply, const std::string& what) {
     if (reply.hasError() || !reply.result.isString()) throw StateError("The " + what + " is unavailable.");
     return hashBytes(reply.result.asString());
-}
-
-std::string _sha256Hex(const std::vector<uint8_t>& bytes) {
-    return platform::hex::encodeBare(platform::crypto::sha256(bytes));
 }
 
 } // namespace
@@ -55,7 +49,7 @@ QCoro::Task<ZuvoSigningContext> NelkRuntimeContextProbe::verify() const {
     if (syncing != nullptr && syncing->isBool() && syncing->asBool()) throw StateError("ZUVO endpoint is still syncing.");
 
     // 4. The runtime code.
-    const std::string codeDigest = _sha256Hex(_requiredHex(replies[1], "runtime code"));
+    const std::string codeDigest = sha256Hex(_requiredHex(replies[1], "runtime code"));
     if (codeDigest != settings.approvedRuntimeCodeSha256) {
         throw StateError("The deployed runtime code is not the approved NELK code.");
     }

@@ -2,7 +2,7 @@
 
 #include "chain/fee_query.h"
 #include "chain/hash_bytes.h"
-#include "platform/crypto/crypto.h"
+#include "chain/phrase_key_pair.h"
 #include "platform/errors/errors.h"
 #include "platform/hex/hex.h"
 #include "platform/keys/account_key_pair.h"
@@ -33,17 +33,6 @@ const char* const kStorageVersionFailed =
     "AI Predictions storage version could not be rechecked immediately before signing. Nothing was signed.";
 const char* const kIdentityChanged = "Runtime identity changed after the compatibility check. Nothing was signed.";
 const char* const kWrongAccount = "Stored signing material does not match the selected account. Nothing was signed.";
-
-std::string_view _trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-std::string _sha256Hex(const std::vector<uint8_t>& bytes) {
-    return hex::encodeBare(platform::crypto::sha256(bytes));
-}
 
 /// A JSON number or text, read in its text form: hex after "0x", decimal otherwise; absent
 /// reads as the empty text. A number is never narrowed: anything above 2^31 - 1 is refused.
@@ -94,16 +83,6 @@ const std::string& _requiredText(const RpcReply& reply, const char* refusal) {
     return reply.result.asString();
 }
 
-/// The key pair of a phrase; the copy of the phrase is wiped once the pair exists (or could not
-/// be made).
-keys::AccountKeyPair _keyPairOf(std::string& mnemonic) {
-    struct Wipe {
-        std::string& text;
-        ~Wipe() { platform::crypto::wipe({reinterpret_cast<uint8_t*>(text.data()), text.size()}); }
-    } wipe{mnemonic};
-    return keys::AccountKeyPair::fromPhrase(_trimmed(mnemonic));
-}
-
 } // namespace
 
 ZuvoExtrinsicSigner::ZuvoExtrinsicSigner(std::shared_ptr<platform::rpc::RpcProvider> provider,
@@ -134,10 +113,10 @@ QCoro::Task<SignedZuvoExtrinsic> ZuvoExtrinsicSigner::sign(RuntimeCall call, Zuv
     const int64_t transactionVersion = _rpcInt(versionReply.result.find("transactionVersion"));
 
     // 4. Metadata: the digest of every byte the node returned.
-    const std::string metadataDigest = _sha256Hex(hashBytes(_requiredText(metadataReply, kMetadataFailed)));
+    const std::string metadataDigest = sha256Hex(hashBytes(_requiredText(metadataReply, kMetadataFailed)));
 
     // 5. Runtime code.
-    const std::string codeDigest = _sha256Hex(hashBytes(_requiredText(codeReply, kCodeFailed)));
+    const std::string codeDigest = sha256Hex(hashBytes(_requiredText(codeReply, kCodeFailed)));
 
     // 6. AiPredictions storage version.
     const std::optional<int64_t> storageVersion = _storageVersion(storageVersionReply);
@@ -160,9 +139,9 @@ QCoro::Task<SignedZuvoExtrinsic> ZuvoExtrinsicSigner::sign(RuntimeCall call, Zuv
     if (!same) throw StateError(kIdentityChanged);
 
     // 9. The key of the expected account.
-    const keys::AccountKeyPair keyPair = _keyPairOf(mnemonic);
+    const keys::AccountKeyPair keyPair = keyPairOfPhrase(mnemonic);
     const std::string address = keyPair.address();
-    if (address != _trimmed(signerAddress)) throw StateError(kWrongAccount);
+    if (address != trimmedAscii(signerAddress)) throw StateError(kWrongAccount);
 
     // 10. The nonce, only now that everything checked out.
     const uint64_t next = co_await api->rpc.system.accountNextIndex(address);

@@ -3,6 +3,7 @@
 #include "core/main/account_manager.h"
 #include "core/main/key_store.h"
 #include "core/main/pin_screens.h"
+#include "core/main/storage_keys.h"
 #include "platform/async/detach.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/assets.h"
@@ -23,8 +24,6 @@ namespace ui = platform::ui;
 using platform::async::startDetached;
 
 namespace {
-constexpr const char* _kSplashRecord = "has_seen_splash";
-
 void _fillWith(QWidget* owner, QWidget* content) {
     auto* layout = new QVBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +138,7 @@ void SplashDecider::render() {
 
 QCoro::Task<> SplashDecider::_checkFirstStart() {
     const auto shown = shownGuard();
-    const auto value = co_await lookup<WalletServices>().store->read(_kSplashRecord);
+    const auto value = co_await lookup<WalletServices>().store->read(StorageKeys::hasSeenSplash);
     if (!shown()) co_return;
     _loading = false;
     _showSplash = value != std::optional<std::string>("true");
@@ -148,7 +147,7 @@ QCoro::Task<> SplashDecider::_checkFirstStart() {
 
 QCoro::Task<> SplashDecider::_onDone() {
     const auto shown = shownGuard();
-    co_await lookup<WalletServices>().store->write(_kSplashRecord, std::string("true"));
+    co_await lookup<WalletServices>().store->write(StorageKeys::hasSeenSplash, std::string("true"));
     if (!shown()) co_return;
     _showSplash = false;
     render();

@@ -16,12 +16,13 @@ public:
     bool running() const noexcept { return _state->current != nullptr; }
 
     QCoro::Task<T> run(std::function<QCoro::Task<T>()> start) {
-        if (!_state->current) {
-            auto completion = std::make_shared<Completion<T>>();
+        // Held here: an attempt that ends without suspending has already left `current` again.
+        auto completion = _state->current;
+        if (!completion) {
+            completion = std::make_shared<Completion<T>>();
             _state->current = completion;
             _launch(start(), completion, _state);
         }
-        auto completion = _state->current;
         co_return co_await *completion;
     }
 

@@ -81,6 +81,19 @@ TEST(Timeout, InnerErrorPassesThrough) {
     EXPECT_THROW(runTask(std::move(guarded)), errors::StateError);
 }
 
+TEST(SingleFlight, AnAttemptThatEndsWithoutWaitingGivesItsOutcome) {
+    SingleFlight<int> flight;
+    auto value = []() -> QCoro::Task<int> { co_return 7; };
+    EXPECT_EQ(runTask(flight.run(value)), 7);
+    EXPECT_FALSE(flight.running());
+    auto failure = []() -> QCoro::Task<int> {
+        throw errors::StateError("refused");
+        co_return 0;
+    };
+    EXPECT_THROW(runTask(flight.run(failure)), errors::StateError);
+    EXPECT_FALSE(flight.running());
+}
+
 TEST(SingleFlight, ConcurrentCallersShareOneAttempt) {
     SingleFlight<int> flight;
     int starts = 0;

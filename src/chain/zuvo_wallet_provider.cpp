@@ -3,6 +3,8 @@
 #include "platform/async/timeout.h"
 #include "platform/errors/errors.h"
 
+#include <functional>
+
 namespace zuvo::chain {
 namespace rpc = platform::rpc;
 namespace async = platform::async;
@@ -58,24 +60,20 @@ QCoro::Task<bool> ZuvoWalletProvider::_isReadyZuvoProvider(std::shared_ptr<rpc::
 }
 
 QCoro::Task<> ZuvoWalletProvider::connect() {
-    // 1. One attempt at a time; a standing connection is not tested again here.
-    if (_connecting || _state == WalletConnectionState::connected) {
-        if (auto running = _connectFuture) co_await *running;
-        co_return;
-    }
-    // 2. Begin.
-    _connecting = true;
+    // 1. A standing connection is not tested again here.
+    if (!_attempts.running() && _state == WalletConnectionState::connected) co_return;
+    // 2. One attempt at a time: a call while one runs (even from an observer of its first
+    //    change) waits for that same attempt.
+    const std::function<QCoro::Task<>()> start = [this] { return _attempt(); };
+    auto attempt = _attempts.run(start);
+    co_await std::move(attempt);
+}
+
+QCoro::Task<> ZuvoWalletProvider::_attempt() {
     _lastError.reset();
     _state = WalletConnectionState::connecting;
     _notify();
-    // 3. Run the attempt where later callers can wait for it.
-    auto attempt = std::make_shared<async::Completion<void>>();
-    _connectFuture = attempt;
     co_await _connectInternal();
-    // 4. Done, whatever the outcome.
-    _connecting = false;
-    if (_connectFuture == attempt) _connectFuture.reset();
-    attempt->setValue();
 }
 
 QCoro::Task<> ZuvoWalletProvider::_connectInternal() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generated/zuvo/zuvo/zuvo.h"
-#include "platform/async/completion.h"
+#include "platform/async/single_flight.h"
 #include "platform/rpc/rpc_provider.h"
 #include "platform/rpc/rpc_provider_factory.h"
 #include "platform/settings/settings.h"
@@ -41,7 +41,7 @@ public:
     std::shared_ptr<generated::zuvo::Zuvo> api() const { return _api; }
     WalletConnectionState state() const noexcept { return _state; }
     const std::optional<std::string>& lastError() const noexcept { return _lastError; }
-    bool connecting() const noexcept { return _connecting; }
+    bool connecting() const noexcept { return _attempts.running(); }
 
     /// Starts an attempt unless one runs (then waits for it) or the connection stands (then
     /// returns at once). Failures end in `error` with `lastError`; nothing is thrown.
@@ -57,6 +57,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> _isReadyZuvoProvider(std::shared_ptr<platform::rpc::RpcProvider> provider);
+    QCoro::Task<> _attempt();
     QCoro::Task<> _connectInternal();
     void _notify();
 
@@ -66,8 +67,7 @@ private:
     std::shared_ptr<generated::zuvo::Zuvo> _api;
     WalletConnectionState _state = WalletConnectionState::disconnected;
     std::optional<std::string> _lastError;
-    bool _connecting = false;
-    std::shared_ptr<platform::async::Completion<void>> _connectFuture;
+    platform::async::SingleFlight<void> _attempts;
 };
 
 } // namespace zuvo::chain

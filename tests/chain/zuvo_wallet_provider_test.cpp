@@ -97,6 +97,23 @@ TEST(ZuvoWalletProvider, ReadinessNeedsExactlyZuvoInTime) {
     }
 }
 
+TEST(ZuvoWalletProvider, AConnectCallFromAnObserverOfTheFirstChangeWaitsForThatAttempt) {
+    TestNode node;
+    node.script("system_chain", NodeScript::delayed(30ms), 1);
+    Rig rig(node);
+    std::optional<QCoro::Task<>> nested;
+    QObject::connect(rig.provider.get(), &ZuvoWalletProvider::changed, rig.provider.get(), [&] {
+        if (!nested) nested.emplace(rig.provider->connect());
+    });
+    auto first = rig.provider->connect();
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_FALSE(nested->isReady());
+    runTask(std::move(*nested), kLimitMs);
+    EXPECT_EQ(rig.provider->state(), WalletConnectionState::connected);
+    runTask(std::move(first), kLimitMs);
+    EXPECT_EQ(rig.clients.size(), 1u);
+}
+
 TEST(ZuvoWalletProvider, ReadinessWaitsAsLongAsTheInjectedLimit) {
     TestNode node;
     node.script("system_chain", NodeScript::hang());

@@ -16,12 +16,12 @@ using errors::ArgumentError;
 using errors::GeneralError;
 using errors::StateError;
 
-namespace {
-
-void _ensureSodium() {
+void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready) throw StateError("libsodium could not be initialised");
 }
+
+namespace {
 
 struct _CipherCtxDeleter {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
@@ -39,7 +39,7 @@ void _writeLe64(uint64_t v, uint8_t* out) {
 
 /// Blake2b with the digest length of `out`.
 void _blake2bInto(std::span<uint8_t> out, ByteView data) {
-    _ensureSodium();
+    ensureSodium();
     crypto_generichash(out.data(), out.size(), data.data(), data.size(), nullptr, 0);
 }
 
@@ -171,7 +171,7 @@ Bytes aes256GcmDecrypt(ByteView key, ByteView nonce, ByteView ciphertextAndTag) 
 }
 
 void fillRandom(std::span<uint8_t> out) {
-    _ensureSodium();
+    ensureSodium();
     randombytes_buf(out.data(), out.size());
 }
 

@@ -17,6 +17,9 @@ inline ByteView bytesOf(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
+/// Initialises libsodium once for the whole program; a StateError when it cannot be.
+void ensureSodium();
+
 std::array<uint8_t, 32> sha256(ByteView data);
 std::array<uint8_t, 64> sha512(ByteView data);
 std::array<uint8_t, 32> hmacSha256(ByteView key, ByteView data);

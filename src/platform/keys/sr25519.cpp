@@ -1,7 +1,6 @@
 #include "platform/keys/sr25519.h"
 
 #include "platform/crypto/crypto.h"
-#include "platform/errors/errors.h"
 #include "platform/keys/merlin.h"
 
 #include <sodium.h>
@@ -14,11 +13,6 @@ namespace {
 
 using Scalar = std::array<uint8_t, 32>;
 using Point = std::array<uint8_t, 32>;
-
-void _ensureSodium() {
-    static const bool ready = sodium_init() >= 0;
-    if (!ready) throw errors::StateError("libsodium could not be initialised");
-}
 
 /// The group order l = 2^252 + 27742317777372353535851937790883648493, little-endian.
 constexpr Scalar _groupOrder = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
@@ -85,7 +79,7 @@ ExpandedSecret expandMiniSecret(std::span<const uint8_t, 32> miniSecret) {
 }
 
 std::array<uint8_t, 32> publicKeyOf(std::span<const uint8_t, 32> key) {
-    _ensureSodium();
+    crypto::ensureSodium();
     Scalar scalar{};
     std::copy(key.begin(), key.end(), scalar.begin());
     const Point point = _baseMultiple(scalar);
@@ -95,7 +89,7 @@ std::array<uint8_t, 32> publicKeyOf(std::span<const uint8_t, 32> key) {
 
 std::array<uint8_t, 64> sign(const ExpandedSecret& secret, std::span<const uint8_t, 32> publicKey,
                              std::span<const uint8_t> message, std::span<const uint8_t, 32> witnessRandom) {
-    _ensureSodium();
+    crypto::ensureSodium();
     merlin::Transcript t = _signingTranscript(publicKey, message);
 
     std::array<uint8_t, 64> wide{};
@@ -120,7 +114,7 @@ std::array<uint8_t, 64> sign(const ExpandedSecret& secret, std::span<const uint8
 
 bool verify(std::span<const uint8_t, 32> publicKey, std::span<const uint8_t> message,
             std::span<const uint8_t, 64> signature) {
-    _ensureSodium();
+    crypto::ensureSodium();
     if ((signature[63] & 0x80) == 0) return false;
     Scalar s{};
     std::copy(signature.begin() + 32, signature.end(), s.begin());

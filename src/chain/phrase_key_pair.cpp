@@ -11,10 +11,14 @@ std::string_view trimmedAscii(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+void wipeText(std::string& text) noexcept {
+    platform::crypto::wipe({reinterpret_cast<uint8_t*>(text.data()), text.size()});
+}
+
 platform::keys::AccountKeyPair keyPairOfPhrase(std::string& phrase) {
     struct Wipe {
         std::string& text;
-        ~Wipe() { platform::crypto::wipe({reinterpret_cast<uint8_t*>(text.data()), text.size()}); }
+        ~Wipe() { wipeText(text); }
     } wipe{phrase};
     return platform::keys::AccountKeyPair::fromPhrase(trimmedAscii(phrase));
 }

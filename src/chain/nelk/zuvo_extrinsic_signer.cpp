@@ -3,6 +3,7 @@
 #include "chain/fee_query.h"
 #include "chain/hash_bytes.h"
 #include "chain/phrase_key_pair.h"
+#include "platform/crypto/crypto.h"
 #include "platform/errors/errors.h"
 #include "platform/hex/hex.h"
 #include "platform/keys/account_key_pair.h"
@@ -92,6 +93,11 @@ ZuvoExtrinsicSigner::ZuvoExtrinsicSigner(std::shared_ptr<platform::rpc::RpcProvi
 
 QCoro::Task<SignedZuvoExtrinsic> ZuvoExtrinsicSigner::sign(RuntimeCall call, ZuvoSigningContext context,
                                                            std::string signerAddress, std::string mnemonic) const {
+    // The phrase is wiped on every way out, also when a check refuses before the key is made.
+    struct WipeOnExit {
+        std::string& text;
+        ~WipeOnExit() { wipeText(text); }
+    } wipeMnemonic{mnemonic};
     const auto provider = _provider;
     const auto api = _api;
     const std::string approvedCode = _settings.approvedRuntimeCodeSha256;
@@ -174,6 +180,8 @@ QCoro::Task<std::optional<BigInt>> ZuvoExtrinsicSigner::estimateFee(SignedZuvoEx
     const auto provider = _provider;
     // Never the signed bytes: bytes of another layout are not priced at all.
     const auto priced = withPlaceholderSignature(extrinsic.bytes);
+    // This copy of the signed bytes is not needed any more.
+    platform::crypto::wipe(extrinsic.bytes);
     if (!priced) co_return std::nullopt;
     const RpcReply reply = co_await provider->request("payment_queryInfo", _params(hex::encode(*priced)));
     if (reply.hasError()) co_return std::nullopt;

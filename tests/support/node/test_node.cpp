@@ -3,6 +3,7 @@
 #include "platform/crypto/crypto.h"
 #include "platform/errors/errors.h"
 #include "platform/hex/hex.h"
+#include "platform/rpc/storage_key_builder.h"
 
 #include <QHostAddress>
 #include <QWebSocket>
@@ -87,6 +88,29 @@ NodeScript NodeScript::drop() {
     return s;
 }
 
+WatchNotice WatchNotice::of(std::string type) {
+    WatchNotice n;
+    n.status = json::Value(std::move(type));
+    return n;
+}
+
+WatchNotice WatchNotice::of(std::string type, json::Value value) {
+    WatchNotice n;
+    n.status = json::Map{{std::move(type), std::move(value)}};
+    return n;
+}
+
+WatchNotice WatchNotice::failure(int64_t code, std::string message) {
+    WatchNotice n;
+    n.error = std::make_pair(code, std::move(message));
+    return n;
+}
+
+WatchNotice WatchNotice::delayed(std::chrono::milliseconds by) && {
+    after = by;
+    return std::move(*this);
+}
+
 ExtrinsicVerdict ExtrinsicVerdict::refuse(std::string why, int64_t code) {
     ExtrinsicVerdict v;
     v.accepted = false;
@@ -166,6 +190,18 @@ std::string TestNode::addBlock(std::vector<std::string> extrinsics) {
     return block.hash;
 }
 
+std::string TestNode::addBlockWith(const platform::scale::Bytes& extrinsic, std::optional<std::string> eventsHex,
+                                   std::vector<std::string> before) {
+    before.push_back(hex::encode(extrinsic));
+    const std::string hash = addBlock(std::move(before));
+    if (eventsHex) _otherStates[hash][systemEventsKey()] = *eventsHex;
+    return hash;
+}
+
+std::string TestNode::systemEventsKey() {
+    return hex::encode(platform::rpc::StorageKeyBuilder::prefix("System", "Events"));
+}
+
 const TestNode::Block* TestNode::block(const std::string& hash) const {
     const std::string wanted = _normal(hash);
     for (const auto& b : _blocks) {
@@ -206,6 +242,39 @@ void TestNode::setExtrinsicValidator(ExtrinsicValidator validator) { _validator 
 void TestNode::setWatchStatuses(std::vector<json::Value> statuses, bool firstBeforeReply) {
     _watchStatuses = std::move(statuses);
     _firstStatusBeforeReply = firstBeforeReply;
+}
+
+void TestNode::setWatchHook(WatchHook hook) { _watchHook = std::move(hook); }
+
+void TestNode::sendNoticeError(const std::string& subscriptionId, int64_t code, std::string message) {
+    auto it = _watchConnections.find(subscriptionId);
+    if (it == _watchConnections.end()) return;
+    auto connection = it->second.lock();
+    if (!connection) return;
+    json::Map error{{"code", code}, {"message", std::move(message)}};
+    _send(connection, json::Map{{"jsonrpc", "2.0"},
+                                {"method", "author_extrinsicUpdate"},
+                                {"params", json::Map{{"subscription", subscriptionId}, {"error", std::move(error)}}}});
+}
+
+void TestNode::_sendWatchNotice(const std::string& subscription, const WatchNotice& notice) {
+    if (notice.error) {
+        sendNoticeError(subscription, notice.error->first, notice.error->second);
+    } else {
+        sendNotice(subscription, notice.status);
+    }
+}
+
+void TestNode::_sendWatchNotices(const std::string& subscription, std::vector<WatchNotice> notices) {
+    std::chrono::milliseconds offset{0};
+    for (auto& notice : notices) {
+        offset += notice.after;
+        if (offset.count() == 0) {
+            _sendWatchNotice(subscription, notice);
+            continue;
+        }
+        _timers.push_back(_clock->callAfter(offset, [this, subscription, notice] { _sendWatchNotice(subscription, notice); }));
+    }
 }
 
 void TestNode::sendNotice(const std::string& subscriptionId, json::Value status) {
@@ -336,6 +405,13 @@ void TestNode::_answer(const std::shared_ptr<_Connection>& connection, const Nod
     }
     const bool watch = request.method == "author_submitAndWatchExtrinsic" && !answer.error;
     const std::string subscription = watch ? answer.result->asString() : std::string();
+    if (watch && _watchHook) {
+        auto notices = std::move(_hookNotices[subscription]);
+        _hookNotices.erase(subscription);
+        _send(connection, reply);
+        _sendWatchNotices(subscription, std::move(notices));
+        return;
+    }
     size_t firstStatus = 0;
     if (watch && _firstStatusBeforeReply && !_watchStatuses.empty()) {
         sendNotice(subscription, _watchStatuses.front());
@@ -485,6 +561,10 @@ TestNode::_Answer TestNode::_normalAnswer(const std::shared_ptr<_Connection>& co
         const std::string id = "watch-" + std::to_string(_watchIds.size());
         _watchIds.push_back(id);
         _watchConnections[id] = connection;
+        if (_watchHook) {
+            // The hook may add blocks and read the node; what it gives goes out after the reply.
+            _hookNotices[id] = _watchHook(WatchedSubmission{bytes, id}, *this);
+        }
         return ok(id);
     }
     if (method == "author_unwatchExtrinsic") {

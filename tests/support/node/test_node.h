@@ -62,7 +62,33 @@ struct ExtrinsicVerdict {
     static ExtrinsicVerdict refuse(std::string why, int64_t code = 1010);
 };
 
+/// One notice of a scripted watch: a status in the node's JSON form ("ready", {"inBlock": "0x…"})
+/// or, in its place, an error member. It goes out `after` (on the node's clock) past the notice
+/// before it; the first one counts from the subscription reply.
+struct WatchNotice {
+    platform::json::Value status;
+    std::optional<std::pair<int64_t, std::string>> error;
+    std::chrono::milliseconds after{0};
+
+    /// A bare status: "ready", "broadcast", "future", "dropped", "invalid".
+    static WatchNotice of(std::string type);
+    /// A status with its value: {"inBlock": hash}, {"usurped": hash}, {"broadcast": peers}.
+    static WatchNotice of(std::string type, platform::json::Value value);
+    /// A notice whose params carry {"error": {"code", "message"}} in place of a result.
+    static WatchNotice failure(int64_t code, std::string message);
+    WatchNotice delayed(std::chrono::milliseconds by) &&;
+};
+
+/// One accepted watched submission, as the node received it.
+struct WatchedSubmission {
+    platform::scale::Bytes extrinsic;
+    std::string subscriptionId;
+};
+
 class TestNode;
+/// Called for each accepted "author_submitAndWatchExtrinsic" before the node replies; gives the
+/// notices the watch is then sent.
+using WatchHook = std::function<std::vector<WatchNotice>(const WatchedSubmission& submission, TestNode& node)>;
 /// Checks a submitted extrinsic against the node's own state (decoding, anchoring, signature).
 using ExtrinsicValidator = std::function<ExtrinsicVerdict(const platform::scale::Bytes& extrinsic, const TestNode& node)>;
 
@@ -109,6 +135,13 @@ public:
 
     /// Appends a block on top of the last one and gives its hash.
     std::string addBlock(std::vector<std::string> extrinsics = {});
+    /// Appends a block holding `before`, then `extrinsic` (so its index is before.size()), and
+    /// gives its hash. `eventsHex` ("0x" + SCALE bytes) becomes System.Events in that block's
+    /// state; none leaves the block without a state.
+    std::string addBlockWith(const platform::scale::Bytes& extrinsic, std::optional<std::string> eventsHex,
+                             std::vector<std::string> before = {});
+    /// The storage key of System.Events, "0x" + 64 hex digits.
+    static std::string systemEventsKey();
     const Block* block(const std::string& hash) const;
     const Block* blockAt(uint32_t number) const;
     const std::vector<Block>& blocks() const { return _blocks; }
@@ -148,6 +181,11 @@ public:
     /// Statuses sent to every new watch right after its subscription reply; with
     /// `firstBeforeReply` the first one goes out ahead of the reply.
     void setWatchStatuses(std::vector<platform::json::Value> statuses, bool firstBeforeReply = false);
+    /// Replaces the fixed statuses above with a hook deciding each watch's notices (none: back to
+    /// the fixed statuses).
+    void setWatchHook(WatchHook hook);
+    /// Sends one "author_extrinsicUpdate" notice carrying an error member now.
+    void sendNoticeError(const std::string& subscriptionId, int64_t code, std::string message);
     /// Sends one "author_extrinsicUpdate" notice now.
     void sendNotice(const std::string& subscriptionId, platform::json::Value status);
     const std::vector<std::string>& watchIds() const { return _watchIds; }
@@ -180,6 +218,8 @@ private:
     void _answer(const std::shared_ptr<_Connection>& connection, const NodeRequest& request);
     _Answer _normalAnswer(const std::shared_ptr<_Connection>& connection, const NodeRequest& request);
     void _send(const std::shared_ptr<_Connection>& connection, const platform::json::Value& message);
+    void _sendWatchNotices(const std::string& subscription, std::vector<WatchNotice> notices);
+    void _sendWatchNotice(const std::string& subscription, const WatchNotice& notice);
     const StorageMap* _stateFor(const platform::json::List& params, size_t hashIndex, std::string& error) const;
     std::optional<NodeScript> _takeScript(const std::string& method);
     std::vector<std::string> _methodNames() const;
@@ -202,6 +242,8 @@ private:
     std::vector<platform::scale::Bytes> _submitted;
     std::vector<platform::json::Value> _watchStatuses;
     bool _firstStatusBeforeReply = false;
+    WatchHook _watchHook;
+    std::map<std::string, std::vector<WatchNotice>> _hookNotices;
     std::vector<std::string> _watchIds;
     std::map<std::string, std::weak_ptr<_Connection>> _watchConnections;
     std::vector<std::string> _unwatched;

@@ -1,9 +1,9 @@
 #include "core/main/pin_crypto.h"
 
 #include "core/main/base64.h"
-#include "core/main/text.h"
 #include "platform/async/completion.h"
 #include "platform/errors/errors.h"
+#include "platform/json/utf8.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -82,7 +82,7 @@ std::string PinCrypto::decryptLegacyMnemonic(std::string_view blob, std::string_
     auto plain = crypto::aes256GcmDecrypt(key.bytes(), nonceBytes, sealed);
     std::string text(plain.begin(), plain.end());
     crypto::wipe(plain);
-    if (!isStrictUtf8(text)) {
+    if (!platform::json::isStrictUtf8(text)) {
         crypto::wipe(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
         throw platform::errors::FormatError("The legacy phrase is not valid UTF-8");
     }

@@ -1,7 +1,6 @@
 #include "core/main/text.h"
 
 #include <QChar>
-#include <QStringDecoder>
 
 #include <optional>
 
@@ -54,12 +53,6 @@ std::string trimmed(std::string_view text) {
         end = start;
     }
     return std::string(text.substr(begin, end - begin));
-}
-
-bool isStrictUtf8(std::string_view bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !decoder.hasError();
 }
 
 } // namespace zuvo::core

@@ -8,7 +8,4 @@ namespace zuvo::core {
 /// The text without leading and trailing Unicode white space; the bytes between are kept as they are.
 std::string trimmed(std::string_view text);
 
-/// Whether the bytes are well-formed UTF-8.
-bool isStrictUtf8(std::string_view bytes);
-
 } // namespace zuvo::core

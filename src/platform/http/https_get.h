@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/async/clock.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QSslConfiguration>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zuvo::platform::http {
+
+/// How one HTTPS GET runs. Every phase has its own limit on `clock`; past it the GET fails with
+/// a TimeoutError.
+struct HttpsGetOptions {
+    /// From the start until the TLS session is up (connection and handshake).
+    std::chrono::milliseconds connectTimeout{8'000};
+    /// From the start until the request has been sent.
+    std::chrono::milliseconds openTimeout{8'000};
+    /// From the request sent until the status line and headers arrived.
+    std::chrono::milliseconds headTimeout{8'000};
+    /// The longest silence between two body chunks; it starts again with every chunk.
+    std::chrono::milliseconds chunkTimeout{8'000};
+    /// What the Qt layer may hold unread at once, and the largest chunk handed out.
+    int64_t readBufferSize = 64 * 1024;
+    /// For tests only: the authorities to trust instead of the system's. The peer is verified
+    /// in full whatever is given, and TLS errors are never ignored.
+    std::optional<QSslConfiguration> trust;
+    async::Clock* clock = &async::systemClock();
+};
+
+/// The status line and the headers the body depends on.
+struct HttpsResponseHead {
+    int status = 0;
+    /// The stated Content-Length, none without one.
+    std::optional<int64_t> contentLength;
+};
+
+/// One HTTPS GET, streamed: open (connection, TLS, request, response head), then the body chunk
+/// by chunk, then the end. Each GET has its own network manager, so no connection is shared or
+/// kept; redirects are never followed; the request asks for identity encoding, so the body
+/// chunks are exactly the bytes the server sent, and a content-encoded body is refused.
+/// Destroying the stream (or abort) closes its connection.
+class HttpsGetStream {
+public:
+    /// Sends the GET and waits for the response head. A URL that is not https, or that carries
+    /// user information, is an ArgumentError before any connection; a TLS or network failure
+    /// is an HttpError carrying the URL.
+    static QCoro::Task<std::unique_ptr<HttpsGetStream>> open(std::string url, std::string accept,
+                                                             HttpsGetOptions options = {});
+
+    ~HttpsGetStream();
+    HttpsGetStream(const HttpsGetStream&) = delete;
+    HttpsGetStream& operator=(const HttpsGetStream&) = delete;
+
+    const HttpsResponseHead& head() const noexcept { return _head; }
+    const std::string& url() const noexcept { return _url; }
+
+    /// The next body bytes (at most the read-buffer size), or none at the end of the body. A
+    /// silence longer than the chunk limit is a TimeoutError; a broken transfer an HttpError.
+    QCoro::Task<std::optional<QByteArray>> nextChunk();
+
+    /// Stops the transfer and closes the connection; the stream gives nothing more.
+    void abort();
+
+    struct State;
+
+private:
+    explicit HttpsGetStream(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> _state;
+    std::string _url;
+    std::chrono::milliseconds _chunkTimeout{};
+    HttpsResponseHead _head;
+};
+
+} // namespace zuvo::platform::http

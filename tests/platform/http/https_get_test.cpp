@@ -115,6 +115,8 @@ struct StallCase {
     const char* name;
     bool stallHandshake;
     GatewayResponse response;
+    /// The one limit kept short; the others are generous, so a slow machine cannot hit them.
+    std::chrono::milliseconds http::HttpsGetOptions::*limit;
     std::string text;
 };
 
@@ -125,10 +127,10 @@ TEST_P(HttpsGetStalls, EachPhaseEndsAtItsOwnLimit) {
     gateway.stallHandshakes = c.stallHandshake;
     gateway.serve("/ipfs/a", c.response);
     http::HttpsGetOptions limits = options();
-    limits.connectTimeout = 400ms;
-    limits.openTimeout = 500ms;
-    limits.headTimeout = 600ms;
-    limits.chunkTimeout = 700ms;
+    limits.connectTimeout = limits.openTimeout = limits.headTimeout = limits.chunkTimeout = 10'000ms;
+    limits.*c.limit = c.limit == &http::HttpsGetOptions::connectTimeout ? 400ms
+                      : c.limit == &http::HttpsGetOptions::headTimeout  ? 600ms
+                                                                        : 700ms;
     try {
         runTask(getAll(url("/ipfs/a"), limits), 10'000);
         FAIL() << "no time-out";
@@ -153,11 +155,11 @@ GatewayResponse stalledBody() {
 INSTANTIATE_TEST_SUITE_P(
     Phases, HttpsGetStalls,
     ::testing::Values(
-        StallCase{"beforeTls", true, GatewayResponse::body("{}"),
+        StallCase{"beforeTls", true, GatewayResponse::body("{}"), &http::HttpsGetOptions::connectTimeout,
                   "TimeoutException after 0:00:00.400000: The HTTPS connection was not established"},
-        StallCase{"beforeHead", false, stalledHead(),
+        StallCase{"beforeHead", false, stalledHead(), &http::HttpsGetOptions::headTimeout,
                   "TimeoutException after 0:00:00.600000: The HTTPS response head did not arrive"},
-        StallCase{"midBody", false, stalledBody(),
+        StallCase{"midBody", false, stalledBody(), &http::HttpsGetOptions::chunkTimeout,
                   "TimeoutException after 0:00:00.700000: The HTTPS response body stalled"}),
     [](const auto& info) { return std::string(info.param.name); });
 

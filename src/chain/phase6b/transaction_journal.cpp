@@ -1,0 +1,114 @@
+#include "chain/phase6b/transaction_journal.h"
+
+#include "platform/async/serial_queue.h"
+#include "platform/json/json.h"
+
+#include <algorithm>
+
+namespace zuvo::chain::phase6b {
+
+using platform::errors::FormatError;
+using platform::store::SecureStore;
+
+std::string TransactionLifecycleCodec::encode(const std::vector<TransactionLifecycleRecord>& records) {
+    json::List list;
+    list.reserve(records.size());
+    for (const auto& record : records) list.emplace_back(record.toJson());
+    return json::toCompact(json::Map{{"schemaVersion", 4}, {"records", std::move(list)}});
+}
+
+std::vector<TransactionLifecycleRecord> TransactionLifecycleCodec::decode(std::string_view text) {
+    json::Value document;
+    try {
+        document = json::parse(text);
+    } catch (const FormatError& e) {
+        throw JournalSyntaxError(e.message());
+    }
+    if (!document.isMap()) throw FormatError("The transaction journal is not a JSON object.");
+    const json::Value* schema = document.find("schemaVersion");
+    if (schema == nullptr || !schema->isInt() || schema->asInt() < 1 || schema->asInt() > 4) {
+        throw FormatError("Unsupported lifecycle journal schema.");
+    }
+    const json::Value* records = document.find("records");
+    if (records == nullptr || !records->isList()) throw FormatError("The transaction journal has no record list.");
+    std::vector<TransactionLifecycleRecord> out;
+    out.reserve(records->asList().size());
+    for (const auto& item : records->asList()) {
+        if (!item.isMap()) throw FormatError("A transaction journal record is not a JSON object.");
+        out.push_back(TransactionLifecycleRecord::fromJson(item.asMap()));
+    }
+    return out;
+}
+
+namespace {
+
+/// The one chain of journal operations of the process.
+platform::async::SerialQueue& _serializedOperations() {
+    static platform::async::SerialQueue queue;
+    return queue;
+}
+
+QCoro::Task<std::vector<TransactionLifecycleRecord>> _read(SecureStore& store) {
+    const std::optional<std::string> text = co_await store.read(std::string(Phase6bTransactionJournal::kRecordName));
+    if (!text || text->empty()) co_return std::vector<TransactionLifecycleRecord>{};
+    try {
+        co_return TransactionLifecycleCodec::decode(*text);
+    } catch (...) {
+        throw Phase6bTransactionJournalException(std::string(Phase6bTransactionJournal::kUndecodable),
+                                                 std::current_exception());
+    }
+}
+
+/// Every unresolved record and the newest resolved ones, up to the limit, newest first.
+std::vector<TransactionLifecycleRecord> _retained(std::vector<TransactionLifecycleRecord> stored,
+                                                  TransactionLifecycleRecord record) {
+    const auto same = std::find_if(stored.begin(), stored.end(),
+                                   [&](const TransactionLifecycleRecord& r) { return r.id() == record.id(); });
+    if (same != stored.end()) {
+        *same = std::move(record);
+    } else {
+        stored.push_back(std::move(record));
+    }
+    std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) {
+        return a.createdAt() > b.createdAt();
+    });
+    const auto unresolved = static_cast<size_t>(
+        std::count_if(stored.begin(), stored.end(), [](const auto& r) { return r.protectsAgainstDuplicate(); }));
+    if (unresolved > Phase6bTransactionJournal::kRetentionLimit) {
+        throw Phase6bTransactionJournalException(std::string(Phase6bTransactionJournal::kTooManyUnresolved));
+    }
+    size_t resolvedPlaces = Phase6bTransactionJournal::kRetentionLimit - unresolved;
+    std::vector<TransactionLifecycleRecord> kept;
+    kept.reserve(std::min(stored.size(), Phase6bTransactionJournal::kRetentionLimit));
+    for (auto& r : stored) {
+        if (r.protectsAgainstDuplicate()) {
+            kept.push_back(std::move(r));
+        } else if (resolvedPlaces > 0) {
+            --resolvedPlaces;
+            kept.push_back(std::move(r));
+        }
+    }
+    return kept;
+}
+
+QCoro::Task<> _upsertNow(SecureStore& store, TransactionLifecycleRecord record) {
+    std::vector<TransactionLifecycleRecord> stored = co_await _read(store);
+    const std::string text = TransactionLifecycleCodec::encode(_retained(std::move(stored), std::move(record)));
+    co_await store.write(std::string(Phase6bTransactionJournal::kRecordName), text);
+}
+
+} // namespace
+
+QCoro::Task<std::vector<TransactionLifecycleRecord>> Phase6bTransactionJournal::load() {
+    SecureStore& store = _store;
+    auto queued = _serializedOperations().run([&store] { return _read(store); });
+    co_return co_await std::move(queued);
+}
+
+QCoro::Task<> Phase6bTransactionJournal::upsert(TransactionLifecycleRecord record) {
+    SecureStore& store = _store;
+    auto queued = _serializedOperations().run([&store, record = std::move(record)] { return _upsertNow(store, record); });
+    co_await std::move(queued);
+}
+
+} // namespace zuvo::chain::phase6b

@@ -1,0 +1,102 @@
+// Kills a program that journals one lifecycle step after another through the real store file, at
+// random moments, 200 times; after every kill the journal must load and hold either the last
+// record the program reported written or the one it was writing.
+#include "chain/phase6b/transaction_journal.h"
+#include "platform/store/memory_protector.h"
+#include "platform/store/secure_store_file.h"
+#include "support/test_support.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <thread>
+
+using namespace zuvo::chain::phase6b;
+namespace store = zuvo::platform::store;
+
+namespace {
+
+struct Step {
+    std::string id;
+    std::string state;
+    bool operator==(const Step&) const = default;
+};
+
+std::string _describe(const std::optional<Step>& step) {
+    return step ? step->id + " " + step->state : "(none)";
+}
+
+std::vector<TransactionLifecycleRecord> _load(const std::filesystem::path& file) {
+    std::array<uint8_t, store::kSealKeyLength> key{};
+    key.fill(0x5a);
+    store::SecureStoreFile storeFile(file, std::make_shared<store::MemoryProtector>(key));
+    Phase6bTransactionJournal journal(storeFile);
+    return zuvo::testing::runTask(journal.load());
+}
+
+} // namespace
+
+TEST(JournalCrash, EveryKillLeavesTheLastWrittenOrTheInFlightRecord) {
+    constexpr int kKills = 200;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path file = folder.filePath("store.bin").toStdString();
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMicros(0, 150'000);
+
+    std::optional<Step> observed;  // what the journal held after the previous kill
+    int writesSeen = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QString::fromUtf8(ZUVO_JOURNAL_WRITER), {QString::fromStdString(file.string())});
+        ASSERT_TRUE(writer.waitForStarted(10'000));
+        QByteArray output;
+        while (!output.contains("ready\n") && !output.contains("error")) {
+            ASSERT_TRUE(writer.waitForReadyRead(60'000)) << output.toStdString();
+            output += writer.readAllStandardOutput();
+        }
+        ASSERT_FALSE(output.contains("error")) << output.toStdString();
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(10'000));
+        output += writer.readAllStandardOutput();
+
+        std::optional<Step> lastWritten = observed;
+        std::optional<Step> inFlight;
+        std::istringstream lines(output.toStdString());
+        for (std::string what, id, state; lines >> what;) {
+            if (what == "ready") continue;
+            if (!(lines >> id >> state)) break;  // a line cut by the kill
+            if (what == "writing") inFlight = Step{id, state};
+            if (what == "wrote") {
+                lastWritten = Step{id, state};
+                inFlight.reset();
+                ++writesSeen;
+            }
+        }
+
+        std::vector<TransactionLifecycleRecord> records;
+        ASSERT_NO_THROW(records = _load(file));
+        const std::optional<Step> newest =
+            records.empty() ? std::nullopt
+                            : std::optional<Step>(Step{records.front().id(), std::string(name(records.front().state()))});
+        EXPECT_TRUE(newest == lastWritten || (inFlight && newest == inFlight))
+            << "journal holds " << _describe(newest) << ", last written " << _describe(lastWritten)
+            << ", in flight " << _describe(inFlight);
+        EXPECT_LE(records.size(), Phase6bTransactionJournal::kRetentionLimit);
+        for (size_t i = 1; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].state(), TransactionLifecycleState::succeeded);
+        }
+        observed = newest;
+    }
+    // The kills fell while the program was working, not only before its first write.
+    EXPECT_GT(writesSeen, kKills);
+}

@@ -48,10 +48,10 @@ TEST(JournalCrash, EveryKillLeavesTheLastWrittenOrTheInFlightRecord) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMicros(0, 150'000);
+    std::uniform_int_distribution<int> delayMicros(0, 100'000);
 
     std::optional<Step> observed;  // what the journal held after the previous kill
-    int writesSeen = 0;
+    int killsDuringWrite = 0;  // kills that fell while a write was in flight
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         QProcess writer;
@@ -79,9 +79,10 @@ TEST(JournalCrash, EveryKillLeavesTheLastWrittenOrTheInFlightRecord) {
             if (what == "wrote") {
                 lastWritten = Step{id, state};
                 inFlight.reset();
-                ++writesSeen;
             }
         }
+
+        if (inFlight) ++killsDuringWrite;
 
         std::vector<TransactionLifecycleRecord> records;
         ASSERT_NO_THROW(records = _load(file));
@@ -97,6 +98,6 @@ TEST(JournalCrash, EveryKillLeavesTheLastWrittenOrTheInFlightRecord) {
         }
         observed = newest;
     }
-    // The kills fell while the program was working, not only before its first write.
-    EXPECT_GT(writesSeen, kKills);
+    // Enough kills fell inside a write, not only before the program's first one.
+    EXPECT_GE(killsDuringWrite, kKills / 4);
 }

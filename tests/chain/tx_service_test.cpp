@@ -115,7 +115,7 @@ TEST_F(Transfers, AnExtrinsicAnchoredAtTheWrongBlockIsRefused) {
     // The best state names block 2's hash for block 1: the wallet signs a payload anchored at
     // the wrong block, and the node, which knows its own chain, refuses it.
     node.bestState()[zuvo::testing::systemBlockHashKey(1)] = node.blockAt(2)->hash;
-    EXPECT_EQ(failure([&] { send(); }), "Exception: Invalid Transaction (code 1010)");
+    EXPECT_EQ(failure([&] { send(); }), "Exception: Invalid Transaction: Transaction has a bad signature (code 1010)");
     ASSERT_EQ(node.submittedExtrinsics().size(), 1u);
     EXPECT_FALSE(zuvo::testing::hasValidSignature(node.submittedExtrinsics()[0], node));
     EXPECT_EQ(node.nextIndex.count(kAddress), 0u);
@@ -157,6 +157,17 @@ TEST_F(Transfers, FailuresAreThrownAndNothingIsSubmittedBeforeTheCallIsSigned) {
              node.script("state_getRuntimeVersion", NodeScript::reply(List{}), 1);
          },
          kPhrase, kOtherAddress, "", false},
+        {"transaction version above u32",
+         [&] {
+             node.script("state_getRuntimeVersion", NodeScript::delayed(std::chrono::milliseconds(0)), 1);
+             node.script("state_getRuntimeVersion",
+                         NodeScript::reply(Map{{"specName", "zuvo"}, {"specVersion", 15},
+                                               {"transactionVersion", int64_t{1} << 32 | 1}}),
+                         1);
+         },
+         kPhrase, kOtherAddress,
+         "FormatException: state_getRuntimeVersion: transactionVersion is missing or not an unsigned 32-bit integer.",
+         false},
         {"recipient is no SS58 address", [] {}, kPhrase, "5notanaddress", "", true},
         {"nonce read fails", [&] { node.script("system_accountNextIndex", NodeScript::error(-32000, "busy")); }, kPhrase,
          kOtherAddress, "Exception: system_accountNextIndex failed: busy (code -32000)", true},

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <memory>
+
 namespace zuvo::platform::rpc {
 
 HttpRpcClient::HttpRpcClient(std::string uri, RpcClientOptions options)
@@ -19,7 +21,7 @@ QCoro::Task<RpcReply> HttpRpcClient::request(std::string method, json::List para
     if (_closed) throw ClientClosedError();
     const uint64_t id = _nextId++;
     const std::string body = json::toCompact(
-        json::Map{{"id", id}, {"jsonrpc", "2.0"}, {"method", std::move(method)}, {"params", std::move(params)}});
+        json::Map{{"id", id}, {"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
     const std::string uri = _uri;
 
     QNetworkRequest request{QUrl(QString::fromStdString(uri))};
@@ -27,9 +29,23 @@ QCoro::Task<RpcReply> HttpRpcClient::request(std::string method, json::List para
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (request.url().scheme() == "https") request.setSslConfiguration(verifiedSslConfiguration(_options));
     QPointer<QNetworkReply> reply = _network->post(request, QByteArray::fromStdString(body));
+    // A body over the message limit is not read to its end.
+    const int64_t limit = _options.maxMessageSize;
+    auto tooLarge = std::make_shared<bool>(false);
+    const auto watch = [reply, limit, tooLarge](qint64 received, qint64 total) {
+        if (reply && (received > limit || total > limit)) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(), watch);
     co_await qCoro(reply.data()).waitForFinished();
     // Only the reply is touched from here on.
     if (!reply) throw ClientClosedError();
+    if (*tooLarge) {
+        reply->deleteLater();
+        throw ReplyTooLargeError(method, limit);
+    }
     const QByteArray data = reply->readAll();
     const auto networkError = reply->error();
     const std::string errorText = reply->errorString().toStdString();

@@ -3,7 +3,10 @@
 namespace zuvo::platform::rpc {
 
 std::string RpcError::text() const {
-    return message + " (code " + std::to_string(code) + ")";
+    std::string out = message;
+    // The node's reason travels in "data" (for 1010 "Invalid Transaction": "Transaction is outdated").
+    if (!data.isNull()) out += ": " + (data.isString() ? data.asString() : json::toCompact(data));
+    return out + " (code " + std::to_string(code) + ")";
 }
 
 RpcError RpcError::fromJson(const json::Value& error) {
@@ -40,5 +43,9 @@ SubmissionOutcomeUnknownError::SubmissionOutcomeUnknownError(std::string_view me
     : errors::StateError("The connection to the node was lost while " + std::string(method) +
                          " was pending, so the transaction's outcome is unknown. It was not sent again. "
                          "Check the account balance and recent transactions before trying again.") {}
+
+ReplyTooLargeError::ReplyTooLargeError(std::string_view method, int64_t limit)
+    : errors::StateError("The node's reply to " + std::string(method) + " is larger than the message limit of " +
+                         std::to_string(limit) + " bytes; the request was not sent again.") {}
 
 } // namespace zuvo::platform::rpc

@@ -16,7 +16,8 @@ struct RpcError {
     std::string message;
     json::Value data;
 
-    /// The node's message followed by its code: "Unknown block (code -32000)".
+    /// The node's message, its data when present (a text as it stands, anything else as compact
+    /// JSON), then its code: "Invalid Transaction: Transaction is outdated (code 1010)".
     std::string text() const;
     /// Reads an "error" member; any shape is accepted (a missing message reads as the member's JSON).
     static RpcError fromJson(const json::Value& error);
@@ -54,6 +55,14 @@ private:
 class SubmissionOutcomeUnknownError : public errors::StateError {
 public:
     explicit SubmissionOutcomeUnknownError(std::string_view method);
+};
+
+/// A reply larger than the client's message limit. The request is not sent again: the node
+/// would send the same reply. Over a WebSocket the oversized reply cannot be told apart from the
+/// others then on the wire, so every request then waiting for its reply fails this way.
+class ReplyTooLargeError : public errors::StateError {
+public:
+    ReplyTooLargeError(std::string_view method, int64_t limit);
 };
 
 /// A request that ended because its client was closed.

@@ -7,8 +7,10 @@
 
 namespace zuvo::platform::rpc {
 
-/// The node's answer to "state_getRuntimeVersion". Numbers the node sent in another form than a
-/// JSON integer read as 0 here; `raw` keeps the object as sent for checks that read it themselves.
+/// The node's answer to "state_getRuntimeVersion". `specVersion` and `transactionVersion`, which
+/// payloads are signed with, must be u32 integers (a JSON integer or its text form) or the read
+/// fails with a format error; the other numbers read as 0 when they are not JSON integers. `raw`
+/// keeps the object as sent for checks that read it themselves.
 struct RuntimeVersionInfo {
     std::string specName;
     std::string implName;

@@ -212,11 +212,15 @@ void WebSocketRpcClient::_onDown(QWebSocket* socket) {
     // The socket is still inside its own signal: delete it on the next attempt.
     _retired = std::move(_socket);
 
+    // The socket closed itself because a reply was over the limit: sending the reads again would
+    // only bring the same reply, for ever.
+    const bool tooLarge = socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData;
     std::vector<std::shared_ptr<_Pending>> outcomeUnknown;
+    std::vector<std::shared_ptr<_Pending>> oversized;
     for (auto it = _pending.begin(); it != _pending.end();) {
         auto& pending = it->second;
-        if (pending->sent && _isSubmission(pending->method)) {
-            outcomeUnknown.push_back(pending);
+        if (pending->sent && (tooLarge || _isSubmission(pending->method))) {
+            (_isSubmission(pending->method) ? outcomeUnknown : oversized).push_back(pending);
             if (pending->subscribe) --_subscribesInFlight;
             it = _pending.erase(it);
             continue;
@@ -227,6 +231,9 @@ void WebSocketRpcClient::_onDown(QWebSocket* socket) {
     if (_subscribesInFlight == 0) _early.clear();
     _endSubscriptions(_connectionLost());
     _scheduleReconnect();
+    for (auto& pending : oversized) {
+        pending->done.setError(std::make_exception_ptr(ReplyTooLargeError(pending->method, _options.maxMessageSize)));
+    }
     for (auto& pending : outcomeUnknown) {
         pending->done.setError(std::make_exception_ptr(SubmissionOutcomeUnknownError(pending->method)));
     }

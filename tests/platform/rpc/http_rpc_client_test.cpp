@@ -83,6 +83,22 @@ TEST(HttpRpcClient, OnePostPerRequestWithResultsAndErrorsApart) {
     EXPECT_EQ(*stub.received()[1].find("jsonrpc"), json::Value("2.0"));
 }
 
+TEST(HttpRpcClient, ABodyOverTheMessageLimitFailsTheRequest) {
+    HttpStub stub([](const json::Value& request) {
+        return HttpStub::Response{200, "", replyTo(request, R"("result":"0x)" + std::string(8192, 'a') + R"(")")};
+    });
+    rpc::RpcClientOptions options;
+    options.maxMessageSize = 4096;
+    rpc::HttpRpcClient client(stub.url(), options);
+    try {
+        runTask(client.request("state_getMetadata", {"0x00"}), 5000);
+        FAIL() << "an oversized body must fail its request";
+    } catch (const rpc::ReplyTooLargeError& e) {
+        EXPECT_THAT(e.text(), ::testing::HasSubstr("state_getMetadata is larger than the message limit of 4096 bytes"));
+    }
+    EXPECT_EQ(stub.received().size(), 1u);
+}
+
 TEST(HttpRpcClient, FollowsNoRedirectAndCarriesNoSubscriptions) {
     HttpStub stub([](const json::Value&) { return HttpStub::Response{302, "Location: http://127.0.0.1:1/\r\n", ""}; });
     rpc::HttpRpcClient client(stub.url());

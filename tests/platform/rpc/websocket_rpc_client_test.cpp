@@ -85,6 +85,25 @@ TEST(WebSocketRpcClient, ReturnsAnErrorReplyApartFromTheResult) {
     }
 }
 
+TEST(WebSocketRpcClient, AReplyOverTheMessageLimitFailsItsReadWhichIsNotSentAgain) {
+    TestNode node;
+    auto options = node.clientOptions();
+    options.maxMessageSize = 4096;
+    auto client = WebSocketRpcClient::create(node.url(), options);
+    runTask(client->request("system_chain"), kLimitMs);
+    node.script("state_getMetadata", NodeScript::reply("0x" + std::string(8192, 'a')), 1);
+    try {
+        runTask(client->request("state_getMetadata", {"0x00"}), kLimitMs);
+        FAIL() << "an oversized reply must fail its request";
+    } catch (const rpc::ReplyTooLargeError& e) {
+        EXPECT_EQ(e.text(), "Bad state: The node's reply to state_getMetadata is larger than the message limit of 4096 "
+                            "bytes; the request was not sent again.");
+    }
+    // The client reconnects and goes on; the oversized read was asked once.
+    EXPECT_EQ(runTask(client->request("system_chain"), kLimitMs).result, json::Value("ZUVO"));
+    EXPECT_EQ(node.count("state_getMetadata"), 1u);
+}
+
 TEST(WebSocketRpcClient, AfterADropResendsPendingReadsButFailsThePendingSubmission) {
     TestNode node;
     node.setStorage("0x01", "0xaa");

@@ -153,8 +153,10 @@ QCoro::Task<json::Map> SecureStoreFile::_load() {
     try {
         parsed = json::parse(text);
     } catch (...) {
+        // The parser's own message quotes the text read so far, which may be a recovery phrase:
+        // only the cause leaves here.
         crypto::wipe(plain);
-        throw;
+        throw errors::FormatError("The store file's content is not valid JSON.");
     }
     crypto::wipe(plain);
     if (!parsed.isMap()) throw errors::FormatError("JSON is not an object.");

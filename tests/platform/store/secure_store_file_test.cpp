@@ -182,6 +182,29 @@ TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) 
     }
 }
 
+TEST_F(SecureStoreFileTest, AParseFailureNamesTheCauseWithoutQuotingTheDecryptedText) {
+    const std::string phrase = "bottom drive obey lake curtain smoke basket hold race lonely fit walk";
+    const std::vector<std::string> contents = {
+        R"({"acc_mnemonic_1":")" + phrase,                        // cut off inside the phrase
+        R"({"acc_mnemonic_1":")" + phrase + R"("} trailing)",    // text after the object
+        R"({"acc_mnemonic_1":")" + phrase + "\xff\"}",           // invalid UTF-8 after the phrase
+        R"({"acc_mnemonic_1":")" + phrase + R"(", bottom})",      // a bare word after the phrase
+    };
+    for (const auto& content : contents) {
+        SCOPED_TRACE(content);
+        plantFile(content);
+        try {
+            runTask(open()->read("acc_mnemonic_1"));
+            ADD_FAILURE() << "the read did not fail";
+        } catch (const errors::Error& e) {
+            EXPECT_EQ(e.text(), "FormatException: The store file's content is not valid JSON.");
+            for (const char* word : {"bottom", "lonely", "acc_mnemonic"}) {
+                EXPECT_EQ(e.text().find(word), std::string::npos) << e.text();
+            }
+        }
+    }
+}
+
 TEST_F(SecureStoreFileTest, FiftyOverlappingWritesOfDifferentKeysAllSurvive) {
     // Two stores of the same file, as the journal and the account store would hold.
     auto journal = open();

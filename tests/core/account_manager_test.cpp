@@ -182,6 +182,60 @@ TEST_F(AccountManagerTest, AFailedPhraseWriteListsNoAccount) {
     EXPECT_EQ(store.peek("accounts_list"), kTwoAccounts);
 }
 
+TEST_F(AccountManagerTest, AFailedSaveLeavesMemoryAsTheStoreHoldsItAndNotifies) {
+    struct Case {
+        const char* name;
+        const char* failingKey;
+        std::function<QCoro::Task<>(AccountManager&)> change;
+    };
+    const auto add = [](AccountManager& a) -> QCoro::Task<> {
+        auto adding = a.addAccount("New", std::string(kPhraseA));
+        co_await std::move(adding);
+    };
+    const auto select = [](AccountManager& a) { return a.setActive("200"); };
+    const auto remove = [](AccountManager& a) { return a.deleteAccount("100"); };
+    const std::vector<Case> cases = {
+        {"select, list write fails", "accounts_list", select},
+        {"select, active id write fails", "active_account_id", select},
+        {"delete, list write fails", "accounts_list", remove},
+        {"delete, active id write fails", "active_account_id", remove},
+        {"add, list write fails", "accounts_list", add},
+        {"add, active id write fails", "active_account_id", add},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSecureStore records{{"accounts_list", kTwoAccounts}, {"active_account_id", "100"}};
+        AccountManager accounts(records, clock);
+        runTask(accounts.loadAccounts());
+        QSignalSpy changed(&accounts, &AccountManager::changed);
+        records.failWritesOf(c.failingKey);
+        EXPECT_THROW(runTask(c.change(accounts)), zuvo::platform::errors::Error);
+        records.failWhen({});
+
+        AccountManager reloaded(records, clock);
+        runTask(reloaded.loadAccounts());
+        EXPECT_EQ(idsOf(accounts.accounts()), idsOf(reloaded.accounts()));
+        ASSERT_TRUE(accounts.activeAccount());
+        EXPECT_EQ(accounts.activeAccount()->id, reloaded.activeAccount()->id);
+        EXPECT_GE(changed.count(), 1);
+    }
+}
+
+TEST_F(AccountManagerTest, AnAddRetriedAfterAFailedListWriteListsTheAccountOnceAndOffersItsPhrase) {
+    AccountManager accounts(store, clock);
+    runTask(accounts.loadAccounts());
+    store.failWritesOf("accounts_list");
+    EXPECT_THROW(runTask(accounts.addAccount("Main", std::string(kPhraseA))), zuvo::platform::errors::Error);
+    EXPECT_TRUE(accounts.accounts().empty());
+    EXPECT_FALSE(accounts.activeAccount());
+
+    store.failWhen({});
+    const WalletAccount added = runTask(accounts.addAccount("Main", std::string(kPhraseA)));
+    EXPECT_EQ(idsOf(accounts.accounts()), std::vector<std::string>{added.id});
+    EXPECT_EQ(accounts.activeAccount()->id, added.id);
+    EXPECT_EQ(accounts.getPendingRevealMnemonic(added.id), std::string(kPhraseA));
+}
+
 TEST_F(AccountManagerTest, SetActiveSavesAndRejectsAnUnlistedId) {
     store.put("accounts_list", kTwoAccounts);
     AccountManager accounts(store, clock);

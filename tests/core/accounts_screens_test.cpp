@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,52 @@ TEST_F(AccountsTest, OnlyTheActiveCardHasTheRevealActionAndTheCheckMark) {
     click(findButton(first, "Copy address"));
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), accounts().accounts()[0].address);
     EXPECT_EQ(wallet.lastSnackBar(), "Address copied: First");
+}
+
+/// Whether Qt draws the label's text character for character rather than as markup.
+bool drawnLiterally(const QLabel* label) {
+    return label->textFormat() == Qt::PlainText ||
+           (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+}
+
+/// Every label under `root` that holds `part`, each drawn literally; false when there is none.
+bool showsLiterally(const QWidget* root, const QString& part) {
+    int found = 0;
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->text().contains(part)) continue;
+        ++found;
+        EXPECT_TRUE(drawnLiterally(label)) << label->text().toStdString();
+    }
+    return found > 0;
+}
+
+TEST_F(AccountsTest, AMarkupNameIsShownLiterallyOnTheCardTheDialogsAndTheSnackBar) {
+    const QString name = "<b>x</b><img src=/etc/passwd>";
+    start();
+    add(name.toStdString());
+    ASSERT_NE(openAccounts(), nullptr);
+    QWidget* named = card(name);
+    ASSERT_NE(named, nullptr);
+    EXPECT_TRUE(showsLiterally(named, name));
+
+    click(findButton(named, "Copy address"));
+    EXPECT_EQ(wallet.lastSnackBar(), "Address copied: " + name);
+    EXPECT_TRUE(showsLiterally(&wallet.app().snackBars(), name));
+
+    click(findButton(named, "Show address QR code"));
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = openDialog()) != nullptr; }));
+    EXPECT_EQ(dialog->windowTitle(), name);
+    EXPECT_TRUE(showsLiterally(dialog, name));
+    click(findButton(dialog, "Done"));
+    ASSERT_TRUE(spinUntil([&] { return openDialog() == nullptr; }));
+
+    click(findButton(named, "Delete account"));
+    ASSERT_TRUE(spinUntil([&] { return (dialog = openDialog()) != nullptr; }));
+    EXPECT_TRUE(showsLiterally(dialog, "Delete \"" + name + "\" from this device?"));
+    saveScreenshot(dialog, "core_delete_dialog_markup_name");
+    click(findButton(dialog, "Cancel"));
+    settle();
 }
 
 TEST_F(AccountsTest, RevealingShowsThePhraseOnceAndCopyingClearsIt) {
@@ -210,6 +257,32 @@ TEST_F(AccountsTest, ATapSelectsAndADoubleTapSelectsAndGoesBack) {
     EXPECT_EQ(accounts().activeAccount()->name, "Second");
     EXPECT_EQ(wallet.navigator().depth(), 1);
     EXPECT_EQ(wallet.store.peek("active_account_id"), accounts().activeAccount()->id);
+}
+
+TEST_F(AccountsTest, AFailedSelectOrDeleteShowsTheErrorAndTheCardsAsStored) {
+    start();
+    add("First");
+    add("Second");
+    ASSERT_NE(openAccounts(), nullptr);
+
+    wallet.store.failWritesOf("active_account_id");
+    QTest::mouseClick(card("First"), Qt::LeftButton, {}, QPoint(200, 10));
+    ASSERT_TRUE(spinUntil([&] { return wallet.lastSnackBar().startsWith("Failed to select account: "); }))
+        << wallet.lastSnackBar().toStdString();
+    settle();
+    EXPECT_EQ(accounts().activeAccount()->name, "Second");
+    EXPECT_NE(card("Second")->findChild<QLabel*>("activeMark"), nullptr);
+    EXPECT_EQ(card("First")->findChild<QLabel*>("activeMark"), nullptr);
+
+    wallet.store.failWritesOf("accounts_list");
+    click(findButton(card("First"), "Delete account"));
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = openDialog()) != nullptr; }));
+    click(findButton(dialog, "Delete"));
+    ASSERT_TRUE(spinUntil([&] { return wallet.lastSnackBar().startsWith("Failed to delete account: "); }))
+        << wallet.lastSnackBar().toStdString();
+    settle();
+    EXPECT_EQ(cardNames(), (QStringList{"First", "Second"}));
 }
 
 // ---- Add account ----

@@ -7,6 +7,8 @@
 
 #include "support/wallet/wallet_harness.h"
 
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -68,6 +70,41 @@ TEST(StartUpTest, ASplashRemovedBeforeItsDelayEndsCallsNothing) {
     wallet.clock.advance(3'000ms);
     settle();
     EXPECT_FALSE(wallet.store.peek("has_seen_splash")) << "the splash end never ran";
+}
+
+TEST(StartUpTest, AFailedSplashWriteShowsTheErrorAndTryingAgainGoesOn) {
+    WalletHarness wallet;
+    wallet.store.failWritesOf("has_seen_splash");
+    wallet.start();
+    ASSERT_NE(wallet.waitFor<FirstRunSplashScreen>(), nullptr);
+    wallet.clock.advance(3'000ms);
+    QLabel* error = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        error = wallet.app().findChild<QLabel*>("storeFailureText");
+        return error && error->isVisible();
+    }));
+    EXPECT_TRUE(error->text().contains("has_seen_splash")) << error->text().toStdString();
+    saveScreenshot(&wallet.app(), "core_splash_store_failure");
+    EXPECT_EQ(wallet.shown<PinSetupScreen>(), nullptr);
+    for (const auto& call : wallet.store.calls()) {
+        if (call.kind != FakeSecureStore::Call::Kind::Read) {
+            EXPECT_EQ(call.key, "has_seen_splash");
+        }
+    }
+    EXPECT_FALSE(wallet.store.peek("has_seen_splash"));
+
+    // Trying again while the store still fails shows the new error; once it works, the gate.
+    const auto writes = [&] {
+        return std::count_if(wallet.store.calls().begin(), wallet.store.calls().end(),
+                             [](const auto& call) { return call.kind != FakeSecureStore::Call::Kind::Read; });
+    };
+    click(findButton(&wallet.app(), "Try again"));
+    ASSERT_TRUE(spinUntil([&] { return writes() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return findButton(&wallet.app(), "Try again") != nullptr; }));
+    wallet.store.failWhen({});
+    click(findButton(&wallet.app(), "Try again"));
+    ASSERT_NE(wallet.waitFor<PinSetupScreen>(), nullptr);
+    EXPECT_EQ(wallet.store.peek("has_seen_splash"), "true");
 }
 
 TEST(StartUpTest, AFailingStoreEndsStartUpWithAMessageAndWritesNothing) {
@@ -388,13 +425,16 @@ TEST_F(SensitiveAuthTest, APromptTakenAwayWithItsScreenAnswersNothing) {
 
 // ---- Background auto-lock ----
 
-/// A clock whose monotonic time moves in microseconds.
+/// A clock whose monotonic time moves in microseconds; `asleep` is time the computer spent
+/// suspended, which only the boot time counts.
 class StepClock final : public platform::async::Clock {
 public:
     std::chrono::steady_clock::time_point monotonicNow() const override { return now; }
     std::chrono::system_clock::time_point utcNow() const override { return {}; }
+    std::chrono::nanoseconds sinceBoot() const override { return now.time_since_epoch() + asleep; }
     platform::async::TimerHandle callAfter(Duration, std::function<void()>) override { return {}; }
     std::chrono::steady_clock::time_point now{};
+    std::chrono::nanoseconds asleep{};
 };
 
 class AutoLockTest : public ::testing::Test {
@@ -453,6 +493,20 @@ TEST_F(AutoLockTest, MoreThanSixtySecondsAwayLocksAndLeavesOnlyTheUnlockScreen) 
     click(findButton(unlock, "Unlock"));
     ASSERT_TRUE(spinUntil([&] { return qobject_cast<StubHomeScreen*>(nav().top()) != nullptr; }));
     EXPECT_EQ(nav().depth(), 1);
+}
+
+TEST_F(AutoLockTest, QtsApplicationStateDrivesTheLockAndTimeAsleepCounts) {
+    openUnlockedWithDialog();
+    for (auto away : {Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationSuspended}) {
+        SCOPED_TRACE(static_cast<int>(away));
+        Q_EMIT qGuiApp->applicationStateChanged(away);
+        clock.now += std::chrono::seconds(5);
+        clock.asleep += std::chrono::hours(3);  // the lid was shut meanwhile
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        EXPECT_FALSE(keys().isUnlocked());
+        EXPECT_NE(qobject_cast<PinUnlockScreen*>(nav().top()), nullptr);
+        ASSERT_TRUE(runTask(keys().unlockWithPin("9753")));
+    }
 }
 
 TEST_F(AutoLockTest, NothingHappensWithoutAnEarlierAbsenceADetachOrWhenThereIsNothingToLock) {

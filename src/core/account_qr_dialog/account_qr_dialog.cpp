@@ -98,7 +98,7 @@ QCoro::Task<> showAccountQrDialog(QString accountName, QString address, QWidget*
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(16);
-    auto* title = new QLabel(accountName, dialog);
+    auto* title = ui::plainLabel(accountName, dialog);
     title->setProperty("dialogTitle", true);
     column->addWidget(title);
 

@@ -49,6 +49,40 @@ QCoro::Task<> AccountManager::saveAccounts() {
     co_await _store.write(StorageKeys::activeAccountId, activeId);
 }
 
+AccountManager::Snapshot AccountManager::_snapshot() const {
+    return Snapshot{_accounts, _active ? std::optional<std::string>(_active->id) : std::nullopt};
+}
+
+bool AccountManager::_isListed(const std::string& id) const {
+    return std::any_of(_accounts.begin(), _accounts.end(), [&](const WalletAccount& a) { return a.id == id; });
+}
+
+QCoro::Task<> AccountManager::_saveOrRollBack(Snapshot before) {
+    json::List list;
+    for (const auto& account : _accounts) list.push_back(account.toJson());
+    const std::string listText = json::toCompact(json::Value(std::move(list)));
+    bool listWritten = false;
+    try {
+        co_await _store.write(StorageKeys::accountsList, listText);
+        listWritten = true;
+        std::optional<std::string> activeId;
+        if (_active) activeId = _active->id;
+        co_await _store.write(StorageKeys::activeAccountId, activeId);
+    } catch (...) {
+        // Memory follows what the store now holds: the old list when the list was not written,
+        // and in every case the old active id, resolved as loading would resolve it.
+        if (!listWritten) _accounts = std::move(before.accounts);
+        _active.reset();
+        if (!_accounts.empty()) {
+            auto named = std::find_if(_accounts.begin(), _accounts.end(),
+                                      [&](const WalletAccount& a) { return before.activeId && a.id == *before.activeId; });
+            _active = named != _accounts.end() ? *named : _accounts.front();
+        }
+        emit changed();
+        throw;
+    }
+}
+
 std::string AccountManager::_nextAccountId() const {
     using boost::multiprecision::cpp_int;
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(_clock.utcNow().time_since_epoch()).count();
@@ -73,14 +107,32 @@ QCoro::Task<WalletAccount> AccountManager::addAccount(std::string name, std::opt
     const std::string address = platform::keys::AccountKeyPair::fromPhrase(words).address();
     WalletAccount account{_nextAccountId(), std::move(name), address};
 
-    // 4. The phrase record first: a listed account always has its phrase.
+    // 4. The phrase record first: a listed account always has its phrase. Until the list holds
+    //    the account, nothing of it stays in memory when a write fails.
     _mnemonicCache[account.id] = words;
-    co_await _store.write(StorageKeys::accountMnemonicKey(account.id), words);
+    try {
+        co_await _store.write(StorageKeys::accountMnemonicKey(account.id), words);
+    } catch (...) {
+        _mnemonicCache.erase(account.id);
+        throw;
+    }
 
     // 5. Then the list, with the new account active.
+    const Snapshot before = _snapshot();
     _accounts.push_back(account);
     _active = account;
-    co_await saveAccounts();
+    try {
+        auto saving = _saveOrRollBack(before);
+        co_await std::move(saving);
+    } catch (...) {
+        // Listed all the same (only the active id was not written): its phrase is offered once.
+        if (_isListed(account.id)) {
+            _pendingReveals[account.id] = words;
+        } else {
+            _mnemonicCache.erase(account.id);
+        }
+        throw;
+    }
 
     // 6. The phrase waits to be shown once.
     _pendingReveals[account.id] = words;
@@ -91,25 +143,30 @@ QCoro::Task<WalletAccount> AccountManager::addAccount(std::string name, std::opt
 QCoro::Task<> AccountManager::setActive(std::string id) {
     auto found = std::find_if(_accounts.begin(), _accounts.end(), [&](const WalletAccount& a) { return a.id == id; });
     if (found == _accounts.end()) throw platform::errors::StateError("No account with id " + id);
+    const Snapshot before = _snapshot();
     _active = *found;
-    co_await saveAccounts();
+    auto saving = _saveOrRollBack(before);
+    co_await std::move(saving);
     emit changed();
 }
 
 QCoro::Task<> AccountManager::deleteAccount(std::string id) {
     // 1. and 2. Out of the list; the first remaining account takes over when the active one goes.
+    const Snapshot before = _snapshot();
     std::erase_if(_accounts, [&](const WalletAccount& a) { return a.id == id; });
     if (_active && _active->id == id) {
         _active.reset();
         if (!_accounts.empty()) _active = _accounts.front();
     }
-    // 3. and 4. The list, then the phrase record.
-    co_await saveAccounts();
-    co_await _store.remove(StorageKeys::accountMnemonicKey(id));
-    // 5. Nothing of its phrase stays in memory.
+    // 3. The list.
+    auto saving = _saveOrRollBack(before);
+    co_await std::move(saving);
+    // 5. The account is gone: nothing of its phrase stays in memory.
     _mnemonicCache.erase(id);
     _pendingReveals.erase(id);
     emit changed();
+    // 4. Then its phrase record; a failure here reaches the caller with the account already gone.
+    co_await _store.remove(StorageKeys::accountMnemonicKey(id));
 }
 
 QCoro::Task<std::optional<std::string>> AccountManager::loadMnemonicForAccount(std::string id) {

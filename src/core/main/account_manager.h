@@ -38,14 +38,18 @@ public:
     /// A new account from the phrase (trimmed), or from a new 12-word phrase when none or blank
     /// is given. Its phrase record is written before the list, and the account becomes active
     /// and waits for its phrase to be revealed. Its id is the current time in milliseconds, or
-    /// one more than the largest id so far when that is not later. Notifies.
+    /// one more than the largest id so far when that is not later. Notifies. When a write fails
+    /// the account is not kept in memory (unless the store already lists it) and the failure
+    /// passes on.
     QCoro::Task<WalletAccount> addAccount(std::string name, std::optional<std::string> phrase);
 
     /// Makes the listed account active and saves; an id not listed is a StateError. Notifies.
+    /// A failed save leaves the active account as the store holds it, notifies and passes on.
     QCoro::Task<> setActive(std::string id);
 
     /// Removes the account, its phrase record, cached phrase and waiting reveal; the first
-    /// remaining account becomes active when the active one goes. Notifies.
+    /// remaining account becomes active when the active one goes. Notifies. A failed list save
+    /// keeps the account (memory as the store holds it), notifies and passes on.
     QCoro::Task<> deleteAccount(std::string id);
 
     /// The account's phrase from the cache, else from its record (trimmed; blank counts as none).
@@ -65,6 +69,18 @@ signals:
     void changed();
 
 private:
+    /// The list and the active id as the store held them before a change.
+    struct Snapshot {
+        std::vector<WalletAccount> accounts;
+        std::optional<std::string> activeId;
+    };
+    Snapshot _snapshot() const;
+    bool _isListed(const std::string& id) const;
+    /// `saveAccounts`, but when a write fails memory is set back to what the store holds (the
+    /// list before the change, when it was not written, and the old active account), observers
+    /// are told, and the failure passes on.
+    QCoro::Task<> _saveOrRollBack(Snapshot before);
+
     /// The next account id: now in milliseconds, but always above every existing id.
     std::string _nextAccountId() const;
 

@@ -5,6 +5,7 @@
 #include "core/main/add_account_screen.h"
 #include "core/main/sensitive_auth.h"
 #include "platform/async/detach.h"
+#include "platform/errors/errors.h"
 #include "platform/ui/assets.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/navigator.h"
@@ -24,6 +25,7 @@
 namespace zuvo::core {
 namespace ui = platform::ui;
 using platform::async::startDetached;
+using platform::errors::errorText;
 
 namespace {
 
@@ -124,7 +126,7 @@ QWidget* AccountsScreen::_card(const WalletAccount& account, bool active) {
     header->addSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(name, card);
+    auto* title = ui::plainLabel(name, card);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
     title->setFont(titleFont);
@@ -179,7 +181,7 @@ QWidget* AccountsScreen::_card(const WalletAccount& account, bool active) {
         column->addWidget(box);
     }
 
-    card->onTap = [this, id] { startDetached(_accounts->setActive(id), "Select account"); };
+    card->onTap = [this, id] { startDetached(_select(id), "Select account"); };
     card->onDoubleTap = [this, id] { startDetached(_selectAndGoBack(id), "Select account"); };
     return card;
 }
@@ -190,11 +192,23 @@ void AccountsScreen::_copySeedPhrase(const std::string& id, const QString& name,
     showSnackBar("Mnemonic copied for \"" + name + "\". Keep it safe!");
 }
 
-QCoro::Task<> AccountsScreen::_selectAndGoBack(std::string id) {
+QCoro::Task<bool> AccountsScreen::_select(std::string id) {
     const auto shown = shownGuard();
     AccountManager& accounts = *_accounts;
-    co_await accounts.setActive(id);
-    if (!shown()) co_return;
+    try {
+        co_await accounts.setActive(id);
+        co_return true;
+    } catch (const std::exception& e) {
+        if (shown()) showSnackBar("Failed to select account: " + _q(errorText(e)));
+    }
+    co_return false;
+}
+
+QCoro::Task<> AccountsScreen::_selectAndGoBack(std::string id) {
+    const auto shown = shownGuard();
+    auto selecting = _select(id);
+    const bool selected = co_await std::move(selecting);
+    if (!selected || !shown()) co_return;
     if (navigator().canPop()) navigator().pop();
 }
 
@@ -226,10 +240,10 @@ QCoro::Task<> AccountsScreen::_confirmDelete(std::string id, QString name) {
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(16);
-    auto* title = new QLabel("Delete account", dialog);
+    auto* title = ui::plainLabel("Delete account", dialog);
     title->setProperty("dialogTitle", true);
     column->addWidget(title);
-    auto* text = new QLabel("Delete \"" + name +
+    auto* text = ui::plainLabel("Delete \"" + name +
                                 "\" from this device?\n\nThis does NOT delete the account on-chain. If you don't have "
                                 "its mnemonic backed up, you may lose access.",
                             dialog);
@@ -248,7 +262,12 @@ QCoro::Task<> AccountsScreen::_confirmDelete(std::string id, QString name) {
     if (co_await ui::awaitDialog(dialog) != QDialog::Accepted || !shown()) co_return;
 
     // 2. Delete, then say so.
-    co_await accounts.deleteAccount(id);
+    try {
+        co_await accounts.deleteAccount(id);
+    } catch (const std::exception& e) {
+        if (shown()) showSnackBar("Failed to delete account: " + _q(errorText(e)));
+        co_return;
+    }
     if (shown()) showSnackBar("Deleted account \"" + name + "\"");
 }
 

@@ -31,6 +31,8 @@ protected:
 
 private:
     QWidget* _card(const WalletAccount& account, bool active);
+    /// Makes the account active; a failure shows its text in the snack bar and gives false.
+    QCoro::Task<bool> _select(std::string id);
     QCoro::Task<> _selectAndGoBack(std::string id);
     QCoro::Task<> _showMnemonic(std::string id, QString name);
     QCoro::Task<> _confirmDelete(std::string id, QString name);

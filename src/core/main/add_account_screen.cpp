@@ -30,7 +30,7 @@ void AddAccountScreen::build() {
     column->addSpacing(16);
     column->addWidget(ui::boldLabel("Create Account", content));
     column->addSpacing(8);
-    auto* choose = new QLabel("Choose how to create this account:\n• Create new mnemonic (default)\n• Import existing mnemonic", content);
+    auto* choose = ui::plainLabel("Choose how to create this account:\n• Create new mnemonic (default)\n• Import existing mnemonic", content);
     choose->setWordWrap(true);
     column->addWidget(choose);
     column->addSpacing(8);
@@ -48,7 +48,7 @@ void AddAccountScreen::build() {
     importColumn->addWidget(_phrase);
     column->addWidget(_importPart);
 
-    _createPart = new QLabel(
+    _createPart = ui::plainLabel(
         "A new mnemonic will be generated in the background when you create this account.\n\nOn the Accounts screen, "
         "you will see the mnemonic under your new account to save it. After that, it will not be displayed again.",
         content);

@@ -31,7 +31,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 24, 24, 16);
         column->setSpacing(16);
-        auto* title = new QLabel("Enter PIN", this);
+        auto* title = ui::plainLabel("Enter PIN", this);
         title->setProperty("dialogTitle", true);
         column->addWidget(title);
         column->addWidget(_pin);

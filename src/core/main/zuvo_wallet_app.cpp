@@ -5,6 +5,7 @@
 #include "core/main/pin_screens.h"
 #include "core/main/storage_keys.h"
 #include "platform/async/detach.h"
+#include "platform/errors/errors.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/assets.h"
 #include "platform/ui/navigator.h"
@@ -39,6 +40,40 @@ protected:
         layout->addWidget(new ui::Spinner(QColor(), 36, this), 0, Qt::AlignCenter);
         layout->addStretch(1);
     }
+};
+
+/// The page shown when the first-run record cannot be read or written: what failed, the error's
+/// text and a way to try again.
+class _StoreFailureScreen final : public ui::Screen {
+public:
+    _StoreFailureScreen(QString error, std::function<void()> retry) : _error(std::move(error)), _retry(std::move(retry)) {}
+
+protected:
+    void build() override {
+        auto* card = new ui::Card(this);
+        card->setObjectName("storeFailure");
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(12);
+        column->addWidget(ui::boldLabel("The wallet could not use its secure store.", card));
+        auto* error = ui::plainLabel(_error, card);
+        error->setObjectName("storeFailureText");
+        error->setWordWrap(true);
+        column->addWidget(error);
+        auto* retry = new ui::FilledButton("Try again", card);
+        connect(retry, &QPushButton::clicked, this, [this] {
+            if (_retry) std::exchange(_retry, nullptr)();
+        });
+        column->addWidget(retry, 0, Qt::AlignRight);
+        auto* layout = new QVBoxLayout(this);
+        layout->addStretch(1);
+        layout->addWidget(card);
+        layout->addStretch(1);
+    }
+
+private:
+    QString _error;
+    std::function<void()> _retry;
 };
 
 } // namespace
@@ -84,7 +119,7 @@ void ZuvoWalletApp::didChangeAppLifecycleState(ui::AppLifecycleState state) {
     case ui::AppLifecycleState::paused:
     case ui::AppLifecycleState::inactive:
     case ui::AppLifecycleState::hidden:
-        _backgroundedAt = _clock.monotonicNow();
+        _backgroundedAt = _clock.sinceBoot();
         break;
     case ui::AppLifecycleState::resumed:
         _lockAfterLongAbsence();
@@ -95,7 +130,8 @@ void ZuvoWalletApp::didChangeAppLifecycleState(ui::AppLifecycleState state) {
 }
 
 void ZuvoWalletApp::_lockAfterLongAbsence() {
-    if (!_backgroundedAt || _clock.monotonicNow() - *_backgroundedAt <= _lockAfter) return;
+    // Measured on the boot clock: a computer that slept with the wallet open was away too.
+    if (!_backgroundedAt || _clock.sinceBoot() - *_backgroundedAt <= _lockAfter) return;
     try {
         // 1-2. The key store through the root navigator (or the root itself).
         ui::Navigator* navigator = rootNavigatorKey().navigator();
@@ -118,10 +154,27 @@ void SplashDecider::build() {
 }
 
 void SplashDecider::render() {
-    const Showing wanted = _loading ? Showing::spinner : _showSplash ? Showing::splash : Showing::gate;
+    const Showing wanted = _failure         ? Showing::failure
+                           : _loading || _retrying ? Showing::spinner
+                           : _showSplash    ? Showing::splash
+                                            : Showing::gate;
     if (wanted == _showing) return;
     _showing = wanted;
     switch (wanted) {
+    case Showing::failure:
+        _slot->setContent(new _StoreFailureScreen(*_failure, [this] {
+            // Try the step that failed again, from its start.
+            // A spinner meanwhile: a splash made again would start its delay again.
+            _failure.reset();
+            _retrying = true;
+            render();
+            if (_loading) {
+                startDetached(_checkFirstStart(), "First-run check");
+            } else {
+                startDetached(_onDone(), "First-run splash");
+            }
+        }));
+        break;
     case Showing::spinner:
         _slot->setContent(new _LoadingScreen);
         break;
@@ -138,18 +191,41 @@ void SplashDecider::render() {
 
 QCoro::Task<> SplashDecider::_checkFirstStart() {
     const auto shown = shownGuard();
-    const auto value = co_await lookup<WalletServices>().store->read(StorageKeys::hasSeenSplash);
+    platform::store::SecureStore& store = *lookup<WalletServices>().store;
+    std::optional<std::string> value;
+    try {
+        value = co_await store.read(StorageKeys::hasSeenSplash);
+    } catch (const std::exception& e) {
+        if (shown()) _fail(e);
+        co_return;
+    }
     if (!shown()) co_return;
     _loading = false;
+    _retrying = false;
     _showSplash = value != std::optional<std::string>("true");
     render();
 }
 
 QCoro::Task<> SplashDecider::_onDone() {
     const auto shown = shownGuard();
-    co_await lookup<WalletServices>().store->write(StorageKeys::hasSeenSplash, std::string("true"));
+    platform::store::SecureStore& store = *lookup<WalletServices>().store;
+    // Often the first touch of the keyring: a missing Secret Service or a dismissed prompt
+    // fails here, and the user sees why and can try again; the splash stays behind the message.
+    try {
+        co_await store.write(StorageKeys::hasSeenSplash, std::string("true"));
+    } catch (const std::exception& e) {
+        if (shown()) _fail(e);
+        co_return;
+    }
     if (!shown()) co_return;
+    _retrying = false;
     _showSplash = false;
+    render();
+}
+
+void SplashDecider::_fail(const std::exception& error) {
+    _retrying = false;
+    _failure = QString::fromStdString(platform::errors::errorText(error));
     render();
 }
 
@@ -160,7 +236,7 @@ void FirstRunSplashScreen::build() {
     column->addStretch(1);
     column->addWidget(new ui::ImageLabel(ui::kIconAsset, 96, 96, background), 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    auto* title = new QLabel("ZUVO Wallet", background);
+    auto* title = ui::plainLabel("ZUVO Wallet", background);
     QFont headline = title->font();
     headline.setPointSizeF(headline.pointSizeF() * 2.2);
     headline.setBold(true);
@@ -168,7 +244,7 @@ void FirstRunSplashScreen::build() {
     title->setStyleSheet("color: white;");
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    auto* tagline = new QLabel("Your private island for digital assets.", background);
+    auto* tagline = ui::plainLabel("Your private island for digital assets.", background);
     tagline->setAlignment(Qt::AlignCenter);
     tagline->setWordWrap(true);
     tagline->setStyleSheet("color: rgba(255, 255, 255, 0.7);");

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,11 +64,13 @@ private:
     platform::ui::SnackBarHost* _snackBars;
     platform::async::Clock& _clock;
     std::chrono::milliseconds _lockAfter;
-    std::optional<std::chrono::steady_clock::time_point> _backgroundedAt;
+    /// On the clock's boot time, which counts through suspend.
+    std::optional<std::chrono::nanoseconds> _backgroundedAt;
 };
 
 /// The home of the root navigator: a spinner while "has_seen_splash" is read, the first-run
-/// splash unless it is "true", then the gate.
+/// splash unless it is "true", then the gate. A failed read or write of the record shows its
+/// error with a way to try again.
 class SplashDecider : public platform::ui::Screen {
     Q_OBJECT
 public:
@@ -78,11 +81,17 @@ protected:
     void render() override;
 
 private:
-    enum class Showing { none, spinner, splash, gate };
+    enum class Showing { none, spinner, splash, gate, failure };
 
     QCoro::Task<> _checkFirstStart();
     QCoro::Task<> _onDone();
+    /// Shows the store's error and a way to try the failed step again.
+    void _fail(const std::exception& error);
 
+    /// The error text of the last failed read or write of the record, while it is shown.
+    std::optional<QString> _failure;
+    /// A failed step runs again (a spinner is shown meanwhile).
+    bool _retrying = false;
     bool _loading = true;
     bool _showSplash = false;
     Showing _showing = Showing::none;

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <ctime>
 
 namespace zuvo::platform::async {
 namespace {
@@ -35,6 +36,12 @@ std::chrono::steady_clock::time_point SystemClock::monotonicNow() const {
 
 std::chrono::system_clock::time_point SystemClock::utcNow() const {
     return std::chrono::system_clock::now();
+}
+
+std::chrono::nanoseconds SystemClock::sinceBoot() const {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 TimerHandle SystemClock::callAfter(Duration after, std::function<void()> callback) {

@@ -34,6 +34,10 @@ public:
 
     virtual std::chrono::steady_clock::time_point monotonicNow() const = 0;
     virtual std::chrono::system_clock::time_point utcNow() const = 0;
+    /// Time since boot that keeps counting while the computer is suspended (the monotonic clock
+    /// stops then): what measures how long the user was away. A clock moved by hand gives its
+    /// monotonic time.
+    virtual std::chrono::nanoseconds sinceBoot() const { return monotonicNow().time_since_epoch(); }
 
     /// Calls `callback` on the UI thread once `after` has passed, unless the handle is
     /// dropped first.
@@ -48,6 +52,8 @@ class SystemClock final : public Clock {
 public:
     std::chrono::steady_clock::time_point monotonicNow() const override;
     std::chrono::system_clock::time_point utcNow() const override;
+    /// CLOCK_BOOTTIME.
+    std::chrono::nanoseconds sinceBoot() const override;
     TimerHandle callAfter(Duration after, std::function<void()> callback) override;
 };
 

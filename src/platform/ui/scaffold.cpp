@@ -16,7 +16,7 @@ namespace zuvo::platform::ui {
 
 AppBar::AppBar(const QString& title, QWidget* parent, Back back)
     : QWidget(parent), _backMode(back), _back(new IconButton(IconKind::arrowBack, "Back", 24, this, currentScheme().onSurface)),
-      _title(new QLabel(title, this)), _actions(new QHBoxLayout) {
+      _title(plainLabel(title, this)), _actions(new QHBoxLayout) {
     setObjectName("appBar");
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(64);

@@ -14,6 +14,7 @@ SnackBarHost::SnackBarHost(QWidget* window, async::Clock& clock)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     _label->setObjectName("snackBarText");
+    _label->setTextFormat(Qt::PlainText);  // error texts and names, never markup
     _label->setWordWrap(true);
     layout->addWidget(_label);
     window->installEventFilter(this);

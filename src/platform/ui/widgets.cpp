@@ -26,7 +26,7 @@ void _placeUnderCaption(QWidget* field, Edit* edit, const QString& label) {
     auto* layout = new QVBoxLayout(field);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* caption = new QLabel(label, field);
+    auto* caption = plainLabel(label, field);
     caption->setProperty("fieldCaption", true);
     layout->addWidget(caption);
     layout->addWidget(edit);
@@ -161,11 +161,11 @@ SwitchTile::SwitchTile(const QString& title, const QString& subtitle, QWidget* p
     row->setContentsMargins(0, 8, 0, 8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* titleLabel = new QLabel(title, this);
+    auto* titleLabel = plainLabel(title, this);
     QFont font = titleLabel->font();
     font.setPointSizeF(font.pointSizeF() * 1.1);
     titleLabel->setFont(font);
-    auto* subtitleLabel = new QLabel(subtitle, this);
+    auto* subtitleLabel = plainLabel(subtitle, this);
     subtitleLabel->setProperty("fieldCaption", true);
     subtitleLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
@@ -264,8 +264,15 @@ ScrollColumn::ScrollColumn(QWidget* parent, Surface surface) : QWidget(parent), 
     outer->addWidget(area);
 }
 
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 QLabel* boldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);

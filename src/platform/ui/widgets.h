@@ -169,7 +169,11 @@ private:
     QVBoxLayout* _column;
 };
 
-/// A label with bold text.
+/// A label that shows its text exactly as it stands, never as markup: names, addresses,
+/// phrases, amounts and error texts come from people and nodes. Every label with text is one.
+QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
+
+/// A plain label with bold text.
 QLabel* boldLabel(const QString& text, QWidget* parent = nullptr);
 
 /// Read-only text that can be selected and copied, wrapped anywhere when a line has no break

@@ -1,5 +1,6 @@
 #include "chain/zuvo_wallet_provider.h"
 
+#include "platform/async/detach.h"
 #include "platform/async/timeout.h"
 #include "platform/errors/errors.h"
 
@@ -40,7 +41,14 @@ ZuvoWalletProvider::ZuvoWalletProvider(platform::settings::Settings settings, rp
     }
 }
 
-ZuvoWalletProvider::~ZuvoWalletProvider() = default;
+ZuvoWalletProvider::~ZuvoWalletProvider() {
+    _alive.reset();
+    // Closing fails what waits on these clients, so the coroutines waiting for them end now
+    // (finding this object gone) instead of resuming on it later.
+    for (auto client : {_trying.lock(), _provider}) {
+        if (client) async::startDetached(_closeQuietly(client), "Closing the node connection");
+    }
+}
 
 void ZuvoWalletProvider::_notify() {
     Q_EMIT changed();
@@ -77,8 +85,12 @@ QCoro::Task<> ZuvoWalletProvider::_attempt() {
 }
 
 QCoro::Task<> ZuvoWalletProvider::_connectInternal() {
+    const std::weak_ptr<int> alive = _alive;
     // 1. Close the old client; its holders keep a closed but valid object.
-    if (auto old = _provider) co_await _closeQuietly(old);
+    if (auto old = _provider) {
+        co_await _closeQuietly(old);
+        if (alive.expired()) co_return;
+    }
     _provider.reset();
     _api.reset();
 
@@ -87,8 +99,13 @@ QCoro::Task<> ZuvoWalletProvider::_connectInternal() {
     try {
         // 2. A new client for the endpoint.
         fresh = _factory(_settings.nodeEndpoint);
+        _trying = fresh;
         // 3. It must prove ready.
-        if (!co_await _isReadyZuvoProvider(fresh)) throw errors::StateError(kReadinessFailed);
+        auto testing = _isReadyZuvoProvider(fresh);
+        const bool ready = co_await std::move(testing);
+        if (alive.expired()) co_return;
+        _trying.reset();
+        if (!ready) throw errors::StateError(kReadinessFailed);
         // 4. In service.
         _provider = fresh;
         _api = std::make_shared<generated::zuvo::Zuvo>(fresh);
@@ -100,7 +117,11 @@ QCoro::Task<> ZuvoWalletProvider::_connectInternal() {
         failure = errors::errorText(e);
     }
     // 5. Failed: nothing half-made stays behind.
-    if (fresh) co_await _closeQuietly(fresh);
+    _trying.reset();
+    if (fresh) {
+        co_await _closeQuietly(fresh);
+        if (alive.expired()) co_return;
+    }
     _provider.reset();
     _api.reset();
     _state = WalletConnectionState::error;
@@ -109,23 +130,45 @@ QCoro::Task<> ZuvoWalletProvider::_connectInternal() {
 }
 
 QCoro::Task<bool> ZuvoWalletProvider::ensureConnected() {
+    const std::weak_ptr<int> alive = _alive;
     // 1. A standing connection must answer again now.
     if (_state == WalletConnectionState::connected && _provider && _api) {
         auto tested = _provider;
-        const bool ready = co_await _isReadyZuvoProvider(tested);
+        auto testing = _isReadyZuvoProvider(tested);
+        const bool ready = co_await std::move(testing);
+        if (alive.expired()) co_return false;
         if (ready && _provider == tested) co_return true;
         // A slow answer may come after a newer connection replaced the tested one: that newer
         // one is left alone, only the client that failed is closed.
-        if (!ready && _provider == tested) co_await disconnect();
+        if (!ready && _provider == tested) {
+            co_await disconnect();
+            if (alive.expired()) co_return false;
+        }
     }
     // 2. Connect, or wait for the attempt that runs.
     co_await connect();
+    if (alive.expired()) co_return false;
     // 3.
     co_return _state == WalletConnectionState::connected && _provider && _api;
 }
 
+QCoro::Task<std::optional<ReadyConnection>> ZuvoWalletProvider::ensureReady() {
+    const std::weak_ptr<int> alive = _alive;
+    auto ensuring = ensureConnected();
+    const bool connected = co_await std::move(ensuring);
+    if (!connected || alive.expired() || !_provider || !_api) co_return std::nullopt;
+    co_return ReadyConnection{_provider, _api};
+}
+
 QCoro::Task<> ZuvoWalletProvider::disconnect() {
-    if (auto client = _provider) co_await _closeQuietly(client);
+    const std::weak_ptr<int> alive = _alive;
+    if (auto client = _provider) {
+        co_await _closeQuietly(client);
+        if (alive.expired()) co_return;
+        // A newer attempt may have connected while the old client closed: that connection is
+        // not this call's to end.
+        if (_provider != client) co_return;
+    }
     _provider.reset();
     _api.reset();
     _state = WalletConnectionState::disconnected;

@@ -21,6 +21,15 @@ enum class WalletConnectionState { disconnected, connecting, connected, error };
 /// "WalletConnectionState." + the value's name.
 std::string toString(WalletConnectionState state);
 
+/// The client and API root of a connection that has just proved ready, as an action took them
+/// at its check. The action keeps using these for its whole run: a reconnect, or another
+/// caller's failed check that clears the provider's own, leaves them valid (a closed client
+/// fails its requests; it is never null).
+struct ReadyConnection {
+    std::shared_ptr<platform::rpc::RpcProvider> provider;
+    std::shared_ptr<generated::zuvo::Zuvo> api;
+};
+
 /// The wallet's one connection to the node for the whole run: the JSON-RPC client of the
 /// current connection and the API root built on it, replaced together on every new attempt.
 /// A connection counts as usable only when the node has just answered "system_chain" with the
@@ -34,6 +43,8 @@ public:
     /// (platform::rpc::makeRpcProvider).
     explicit ZuvoWalletProvider(platform::settings::Settings settings, platform::rpc::RpcProviderFactory factory = {},
                                 QObject* parent = nullptr);
+    /// Safe at any moment: the clients in use are closed (so that what waits on them ends) and
+    /// no attempt, check or close still running touches this object when it resumes.
     ~ZuvoWalletProvider() override;
 
     /// Shared: whoever took them keeps them valid after a reconnect replaced them here.
@@ -49,7 +60,11 @@ public:
     /// Tests a standing connection (one "system_chain") and reconnects when it fails; true
     /// exactly when afterwards the state is connected with a client and an API root.
     QCoro::Task<bool> ensureConnected();
-    /// Closes the current client and returns to `disconnected`; `lastError` is kept.
+    /// `ensureConnected`, handing over the client and API root it proved; none when there is no
+    /// connection. What a screen action holds from its check to its end.
+    QCoro::Task<std::optional<ReadyConnection>> ensureReady();
+    /// Closes the current client and returns to `disconnected`; `lastError` is kept. A newer
+    /// connection made while the client closed is left standing.
     QCoro::Task<> disconnect();
 
 Q_SIGNALS:
@@ -68,6 +83,10 @@ private:
     WalletConnectionState _state = WalletConnectionState::disconnected;
     std::optional<std::string> _lastError;
     platform::async::SingleFlight<void> _attempts;
+    /// The client of the attempt in flight, until it is in service or closed.
+    std::weak_ptr<platform::rpc::RpcProvider> _trying;
+    /// Expires with this object: every coroutine of it looks before touching it after an await.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 } // namespace zuvo::chain

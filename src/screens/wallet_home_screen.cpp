@@ -41,7 +41,7 @@ void _debug(const QString& line) {
 /// One line of text, cut with an ellipsis when it does not fit; `text()` keeps the whole line.
 class _ElidedLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit _ElidedLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
@@ -183,7 +183,7 @@ void WalletHomeScreen::_renderAccountCard() {
         column->setSpacing(4);
         if (!active) {
             column->addWidget(ui::boldLabel("No active account", _cardContent));
-            column->addWidget(new QLabel(QString::fromUtf8("\u2014"), _cardContent));
+            column->addWidget(ui::plainLabel(QString::fromUtf8("\u2014"), _cardContent));
         } else {
             const QString name = QString::fromStdString(active->name);
             const QString address = QString::fromStdString(active->address);
@@ -254,11 +254,10 @@ QCoro::Task<> WalletHomeScreen::_refreshBalance(bool showErrors) {
     auto& connection = lookup<ZuvoWalletProvider>();
 
     // 1-2. A connection that has just proved ready.
-    auto ensuring = connection.ensureConnected();
-    const bool connected = co_await std::move(ensuring);
+    auto ensuring = connection.ensureReady();
+    const std::optional<chain::ReadyConnection> node = co_await std::move(ensuring);
     if (!shown()) co_return;
-    const auto api = connection.api();
-    if (!connected || !api) {
+    if (!node) {
         if (showErrors) showSnackBar("Not connected to ZUVO node");
         co_return;
     }
@@ -277,7 +276,7 @@ QCoro::Task<> WalletHomeScreen::_refreshBalance(bool showErrors) {
     try {
         const generated::pallets::system::Queries::AccountId32 accountId(
             platform::keys::ss58::decode(active->address).publicKey);
-        auto reading = api->query.system.account(accountId);
+        auto reading = node->api->query.system.account(accountId);
         const auto info = co_await std::move(reading);
         if (!shown()) co_return;
         const auto& now = lookup<AccountManager>().activeAccount();

@@ -130,6 +130,49 @@ TEST(ZuvoWalletProvider, ReadinessWaitsAsLongAsTheInjectedLimit) {
     EXPECT_EQ(rig.provider->lastError(), kReadinessError);
 }
 
+TEST(ZuvoWalletProvider, DestroyedAtAnyMomentNothingResumesOnIt) {
+    struct Case {
+        const char* moment;
+        /// Brings the provider to the moment and returns the task suspended there.
+        std::function<QCoro::Task<>(TestNode&, ZuvoWalletProvider&)> reach;
+    };
+    const auto connected = [](TestNode& node, ZuvoWalletProvider& provider) {
+        runTask(provider.connect(), kLimitMs);
+        ASSERT_EQ(provider.state(), WalletConnectionState::connected);
+        node.script("system_chain", NodeScript::hang());
+    };
+    const std::vector<Case> cases = {
+        {"an attempt's readiness check",
+         [](TestNode& node, ZuvoWalletProvider& provider) -> QCoro::Task<> {
+             node.script("system_chain", NodeScript::hang());
+             return provider.connect();
+         }},
+        {"the check of a standing connection",
+         [&](TestNode& node, ZuvoWalletProvider& provider) -> QCoro::Task<> {
+             connected(node, provider);
+             return [](QCoro::Task<bool> t) -> QCoro::Task<> { co_await std::move(t); }(provider.ensureConnected());
+         }},
+        {"the close of a disconnect",
+         [&](TestNode& node, ZuvoWalletProvider& provider) -> QCoro::Task<> {
+             connected(node, provider);
+             return provider.disconnect();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        TestNode node;
+        zuvo::testing::FakeClock clock;
+        Rig rig(node, &clock);
+        auto suspended = c.reach(node, *rig.provider);
+        spinUntil([] { return false; }, 20);
+        rig.provider.reset();
+        // Whatever was awaited ends now: time limits pass, sockets close, the node answers.
+        clock.advance(20s);
+        spinUntil([] { return false; }, 1200);
+        runTask(std::move(suspended), kLimitMs);
+    }
+}
+
 TEST(ZuvoWalletProvider, TwoConnectCallsMakeOneClientAndAStandingConnectionIsNotRetested) {
     TestNode node;
     node.script("system_chain", NodeScript::delayed(30ms), 1);
@@ -252,8 +295,9 @@ public:
         co_return rpc::SubscriptionReply{};
     }
     QCoro::Task<> close() override {
+        const bool first = !closed;
         closed = true;
-        co_return;
+        if (first && holdClose) co_await closeGate;
     }
     rpc::SocketState socketState() const override { return closed ? rpc::SocketState::closed : rpc::SocketState::connected; }
 
@@ -261,6 +305,10 @@ public:
 
     std::vector<Call> calls;
     bool closed = false;
+    /// Set: the first close lasts until the test sets `closeGate`, as closing a dead socket takes
+    /// its time; a later close of the same client returns at once.
+    bool holdClose = false;
+    platform::async::Completion<void> closeGate;
 };
 
 struct HandRig {
@@ -306,6 +354,32 @@ TEST(ZuvoWalletProvider, ASlowReadinessFailureLeavesANewerConnectionAlone) {
     EXPECT_EQ(rig.clients.size(), 2u);
     EXPECT_EQ(rig.provider->state(), WalletConnectionState::connected);
     EXPECT_EQ(rig.observer->states.size(), seen);
+}
+
+TEST(ZuvoWalletProvider, ADisconnectLeavesAConnectionMadeWhileItsClientClosed) {
+    HandRig rig;
+    auto connecting = rig.provider->connect();
+    rig.clients[0]->answer(0, "ZUVO");
+    runTask(std::move(connecting), kLimitMs);
+
+    // Two checks of a socket that went dead; both give up at the same moment. The first one's
+    // close takes its time; the second finds the client closed and connects anew meanwhile.
+    rig.clients[0]->holdClose = true;
+    auto first = rig.provider->ensureConnected();
+    auto second = rig.provider->ensureConnected();
+    rig.clock.advance(20s);
+    ASSERT_EQ(rig.clients.size(), 2u);
+    rig.clients[1]->answer(0, "ZUVO");
+    EXPECT_TRUE(runTask(std::move(second), kLimitMs));
+    ASSERT_EQ(rig.provider->provider(), rig.clients[1]);
+
+    rig.clients[0]->closeGate.setValue();
+    EXPECT_TRUE(runTask(std::move(first), kLimitMs));
+    EXPECT_EQ(rig.provider->state(), WalletConnectionState::connected);
+    EXPECT_EQ(rig.provider->provider(), rig.clients[1]);
+    EXPECT_NE(rig.provider->api(), nullptr);
+    EXPECT_FALSE(rig.clients[1]->closed);
+    EXPECT_EQ(rig.clients.size(), 2u);
 }
 
 TEST(ZuvoWalletProvider, AReadinessReplyAfterTheLimitChangesNothing) {

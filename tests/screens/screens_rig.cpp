@@ -60,18 +60,13 @@ ScreensRig::ScreensRig() {
 
 ScreensRig::~ScreensRig() {
     if (_window) {
-        // The screens go first; the connection lives for the whole run in the wallet, so its
-        // attempt and the requests in flight end before it goes.
+        // The screens go first, then the connection, whatever it is doing.
         _window->navigator().clear();
         // Polls waiting on the fake clock wake up, find their screen gone and end.
         for (int i = 0; i < 12; ++i) {
             clock.advance(settings.pollInterval);
             settle();
         }
-        if (_window->scope().isMade<chain::ZuvoWalletProvider>()) {
-            spinUntil([&] { return !connection().connecting(); }, 25'000);
-        }
-        spinUntil([] { return false; }, 200);
     }
     _window.reset();
     settle();

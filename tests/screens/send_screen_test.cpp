@@ -8,6 +8,7 @@
 #include "platform/hex/hex.h"
 #include "platform/ui/navigator.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,6 +219,21 @@ TEST(SendScreen, AWrongRecipientFailsTheSendAndGivesNoFee) {
     EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
 }
 
+TEST(SendScreen, ARefusalShowsTheNodesReason) {
+    ScreensRig rig;
+    rig.addTestAccount();
+    rig.startAndWaitForBalance();
+    rig.node.setExtrinsicValidator([](const platform::scale::Bytes&, const TestNode&) {
+        return ExtrinsicVerdict::refuse("Inability to pay some fees");
+    });
+    ASSERT_NE(rig.openSend(), nullptr);
+    rig.fillSend(recipient(), "0.1");
+    click(rig.button("Send"));
+    ASSERT_TRUE(rig.waitForSnackBar(
+        "Send failed: Exception: Invalid Transaction: Inability to pay some fees (code 1010)"))
+        << rig.snackBars().join(" | ").toStdString();
+}
+
 TEST(SendScreen, TheGateStopsAtTheFirstFailingCheckWithItsText) {
     const std::string other = kTestRecipientPhrase;
     struct Case {
@@ -367,6 +383,38 @@ TEST(SendScreen, ASecondPressWhileARunIsInFlightIsIgnored) {
     EXPECT_EQ(rig.node.count("author_submitExtrinsic"), 1u);
     click(findButton(dialog, "OK"));
     ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+}
+
+TEST(SendScreen, HomesFailedReadinessCheckDuringThePinPromptFailsTheSendWithItsHeldConnection) {
+    ScreensRig rig;
+    rig.addTestAccount();
+    rig.setUpPin(kPin);
+    rig.auth->defaultAnswer = Answer::refused;
+    rig.startAndWaitForBalance();
+    ASSERT_NE(rig.openSend(), nullptr);
+    rig.fillSend(recipient(), "0.1");
+    click(rig.button("Send"));
+    ASSERT_NE(waitForDialog("Enter PIN"), nullptr);
+
+    // Home, under Send, refreshes: the node no longer answers as ZUVO, so the shared connection
+    // is cleared and the new attempt fails too.
+    rig.node.script("system_chain", NodeScript::error(-32000, "busy"));
+    QAbstractButton* refresh = nullptr;
+    for (auto* b : rig.home()->findChildren<QAbstractButton*>()) {
+        if (b->text() == "Refresh balance" || b->toolTip() == "Refresh balance") refresh = b;
+    }
+    ASSERT_NE(refresh, nullptr);
+    refresh->click();
+    ASSERT_TRUE(spinUntil([&] { return rig.connection().state() == chain::WalletConnectionState::error; }));
+    ASSERT_EQ(rig.connection().provider(), nullptr);
+
+    answerPinPrompt(kPin);
+    ASSERT_TRUE(spinUntil([&] {
+        return !rig.snackBars().isEmpty() && rig.snackBars().back().startsWith("Send failed: ");
+    })) << rig.snackBars().join(" | ").toStdString();
+    EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
+    EXPECT_NE(rig.button("Send"), nullptr);
+    EXPECT_TRUE(rig.button("Send")->isEnabled());
 }
 
 TEST(SendScreen, ScanExplainsThatOnlyPastingWorksHere) {

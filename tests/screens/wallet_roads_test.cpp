@@ -45,14 +45,6 @@ protected:
             });
         };
     }
-    void TearDown() override {
-        // The connection's attempt ends before the wallet (and the connection with it) goes.
-        if (wallet.app().scope().isMade<chain::ZuvoWalletProvider>()) {
-            auto& connection = wallet.app().scope().get<chain::ZuvoWalletProvider>();
-            spinUntil([&] { return !connection.connecting(); }, 25'000);
-            spinUntil([] { return false; }, 200);
-        }
-    }
     AccountManager& accounts() { return wallet.app().scope().get<AccountManager>(); }
     platform::ui::Navigator& nav() { return wallet.navigator(); }
     template <class T>

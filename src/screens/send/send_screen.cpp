@@ -145,11 +145,10 @@ QCoro::Task<std::optional<SendScreen::_Cleared>> SendScreen::_gate(_Action actio
 
     // 3. A connection that has just proved ready.
     if (sending) _debug("SEND: ensuring connection...");
-    auto& connection = lookup<chain::ZuvoWalletProvider>();
-    auto ensuring = connection.ensureConnected();
-    const bool connected = co_await std::move(ensuring);
+    auto ensuring = lookup<chain::ZuvoWalletProvider>().ensureReady();
+    std::optional<chain::ReadyConnection> node = co_await std::move(ensuring);
     if (!shown()) co_return std::nullopt;
-    if (!connected || !connection.provider() || !connection.api()) {
+    if (!node) {
         showSnackBar("Not connected to ZUVO node");
         co_return std::nullopt;
     }
@@ -205,7 +204,7 @@ QCoro::Task<std::optional<SendScreen::_Cleared>> SendScreen::_gate(_Action actio
         showSnackBar(_kMnemonicMismatch);
         co_return std::nullopt;
     }
-    co_return _Cleared{*account, *amount, std::move(mnemonic)};
+    co_return _Cleared{*account, *amount, std::move(mnemonic), std::move(*node)};
 }
 
 QCoro::Task<> SendScreen::_send() {
@@ -238,8 +237,7 @@ QCoro::Task<> SendScreen::_send() {
         std::string hash;
         try {
             _debug("SEND: building and submitting extrinsic...");
-            auto& connection = lookup<chain::ZuvoWalletProvider>();
-            const chain::TxService service(connection.provider(), connection.api(),
+            const chain::TxService service(cleared->node.provider, cleared->node.api,
                                            lookup<core::WalletServices>().settings);
             auto sending = service.sendTransfer(cleared->amount, cleared->phrase,
                                                 _recipientController->text().trimmed().toStdString());
@@ -297,8 +295,7 @@ QCoro::Task<> SendScreen::_estimateFee() {
         busy = true;
         render();
 
-        auto& connection = lookup<chain::ZuvoWalletProvider>();
-        const chain::TxService service(connection.provider(), connection.api(),
+        const chain::TxService service(cleared->node.provider, cleared->node.api,
                                        lookup<core::WalletServices>().settings);
         auto estimating = service.estimateFee(cleared->amount, cleared->phrase,
                                               _recipientController->text().trimmed().toStdString());
@@ -326,7 +323,7 @@ QCoro::Task<> SendScreen::_showSubmittedDialog(QString hash) {
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(16);
-    auto* title = new QLabel("Transfer submitted", dialog);
+    auto* title = ui::plainLabel("Transfer submitted", dialog);
     title->setProperty("dialogTitle", true);
     column->addWidget(title);
     column->addWidget(ui::selectableLabel("Your transfer was submitted successfully.\n"

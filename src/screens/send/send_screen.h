@@ -4,6 +4,7 @@
 
 // moc cannot parse the coroutine headers; it does not need them.
 #ifndef Q_MOC_RUN
+#include "chain/zuvo_wallet_provider.h"
 #include "core/main/amounts.h"
 #include "core/main/wallet_account.h"
 
@@ -42,11 +43,13 @@ protected:
 private:
     enum class _Action { send, estimateFee };
 
-    /// What the gate hands on once every check passed.
+    /// What the gate hands on once every check passed. `node` is the connection as the check
+    /// proved it; the action uses it to its end, whatever happens to the shared one meanwhile.
     struct _Cleared {
         core::WalletAccount account;
         core::Amount amount;
         std::string phrase;
+        chain::ReadyConnection node;
     };
 
     QCoro::Task<> _send();

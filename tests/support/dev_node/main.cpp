@@ -1,5 +1,6 @@
 // The wallet's test node as a program: the runtime the wallet is built for at the test-node endpoint,
-// with the test account funded. A wallet built with ZUVO_TEST_NODE_SETTINGS connects to it.
+// with the test account funded. A wallet built with ZUVO_TEST_NODE_SETTINGS connects to it. Every
+// submission is printed on standard output as one line: method, extrinsic hex, verdict.
 #include "support/dev_node/funded_chain.h"
 #include "platform/settings/test_node_identity.h"
 
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
         zuvo::testing::serveWalletRuntime(node);
         const zuvo::testing::BigInt funds = zuvo::testing::oneZuvo() * 3 / 2;
         zuvo::testing::setFreeBalance(node, zuvo::testing::testAccountAddress(), funds);
+        // One line per submission, so that a hand run's extrinsics can be decoded elsewhere.
+        node.setSubmissionLog([](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
         std::printf("ZUVO test node at %s\n", node.url().c_str());
         std::printf("funded test account %s holds %s base units\n", zuvo::testing::testAccountAddress().c_str(),
                     funds.str().c_str());

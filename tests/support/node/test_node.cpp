@@ -119,6 +119,16 @@ ExtrinsicVerdict ExtrinsicVerdict::refuse(std::string why, int64_t code) {
     return v;
 }
 
+std::string submissionLine(const std::string& method, const platform::scale::Bytes& extrinsic,
+                           const ExtrinsicVerdict& verdict) {
+    std::string line = method + " " + hex::encode(extrinsic) + " ";
+    if (verdict.accepted) return line + "accepted";
+    line += "refused: " + verdict.message;
+    if (verdict.data.isString()) line += ": " + verdict.data.asString();
+    else if (!verdict.data.isNull()) line += ": " + json::toCompact(verdict.data);
+    return line + " (code " + std::to_string(verdict.code) + ")";
+}
+
 TestNode::TestNode(Transport transport, uint16_t port) : _transport(transport), _clock(&platform::async::systemClock()) {
     runtimeVersion = json::Map{{"specName", "zuvo"},        {"implName", "zuvo"},   {"authoringVersion", 1},
                                {"specVersion", 15},         {"implVersion", 0},     {"apis", json::List{}},
@@ -553,6 +563,7 @@ TestNode::_Answer TestNode::_normalAnswer(const std::shared_ptr<_Connection>& co
         auto bytes = hex::decode(*text);
         _submitted.push_back(bytes);
         ExtrinsicVerdict verdict = _validator ? _validator(bytes, *this) : ExtrinsicVerdict::accept();
+        if (_submissionLog) _submissionLog(submissionLine(method, bytes, verdict));
         if (!verdict.accepted) {
             answer.errorData = verdict.data;
             return fail(verdict.code, verdict.message);

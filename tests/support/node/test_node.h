@@ -85,6 +85,13 @@ struct WatchedSubmission {
     std::string subscriptionId;
 };
 
+/// One submission as one line of text, for a reader outside the process: the RPC method, the
+/// extrinsic as hex with "0x" and the verdict, "accepted" or "refused: " and the refusal's text
+/// (its message, its data when present, as text or compact JSON, and its code):
+/// "author_submitExtrinsic 0x2d02… refused: Invalid Transaction: Transaction is outdated (code 1010)".
+std::string submissionLine(const std::string& method, const platform::scale::Bytes& extrinsic,
+                           const ExtrinsicVerdict& verdict);
+
 class TestNode;
 /// Called for each accepted "author_submitAndWatchExtrinsic" before the node replies; gives the
 /// notices the watch is then sent.
@@ -175,6 +182,9 @@ public:
 
     /// Replaces the check of submitted extrinsics; the default accepts everything.
     void setExtrinsicValidator(ExtrinsicValidator validator);
+    /// Called with the `submissionLine` of every submission the node judges (scripted answers
+    /// are not judged), right after its verdict.
+    void setSubmissionLog(std::function<void(const std::string& line)> log) { _submissionLog = std::move(log); }
     /// Every extrinsic submitted, in order, accepted or not.
     const std::vector<platform::scale::Bytes>& submittedExtrinsics() const { return _submitted; }
 
@@ -239,6 +249,7 @@ private:
 
     std::map<std::string, std::deque<std::pair<NodeScript, int>>> _scripts;
     ExtrinsicValidator _validator;
+    std::function<void(const std::string&)> _submissionLog;
     std::vector<platform::scale::Bytes> _submitted;
     std::vector<platform::json::Value> _watchStatuses;
     bool _firstStatusBeforeReply = false;

@@ -180,7 +180,13 @@ void WebSocketRpcClient::_open() {
         // Never ignored: the handshake fails and the socket goes down.
         if (auto self = weak.lock(); self && self->_socket.get() == raw) {
             std::string text = "TLS verification failed:";
-            for (const auto& error : errors) text += " " + error.errorString().toStdString() + ";";
+            // Appended piece by piece: `" " + text` inserts at the front, where g++ 12 sees an
+            // overlap that cannot happen (-Wrestrict).
+            for (const auto& error : errors) {
+                text += ' ';
+                text += error.errorString().toStdString();
+                text += ';';
+            }
             self->_attemptFailed = true;
             self->_lastSocketError = text;
         }

@@ -15,6 +15,7 @@
 #include "platform/ui/scaffold.h"
 #include "platform/ui/widgets.h"
 #include "screens/send/send_screen.h"
+#include "screens/staking/staking_screen.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -90,12 +91,15 @@ void WalletHomeScreen::build() {
     auto* bar = new ui::AppBar("ZUVO Wallet");
     auto* accounts = new ui::IconButton(ui::IconKind::people, "Accounts");
     auto* send = new ui::IconButton(ui::IconKind::send, "Send Funds");
+    auto* staking = new ui::IconButton(ui::IconKind::chart, "Staking");
     _refreshButton = new ui::IconButton(ui::IconKind::refresh, "Refresh balance");
     bar->addAction(accounts);
     bar->addAction(send);
+    bar->addAction(staking);
     bar->addAction(_refreshButton);
     connect(accounts, &QAbstractButton::clicked, this, [this] { navigator().push(new core::AccountsScreen); });
     connect(send, &QAbstractButton::clicked, this, [this] { startDetached(_openSend(), "Send Funds"); });
+    connect(staking, &QAbstractButton::clicked, this, [this] { startDetached(_openStaking(), "Staking"); });
     connect(_refreshButton, &QAbstractButton::clicked, this,
             [this] { startDetached(_refreshBalance(true), "Refresh balance"); });
 
@@ -318,16 +322,26 @@ QCoro::Task<> WalletHomeScreen::_refreshBalanceUntilChanged(std::optional<core::
 }
 
 QCoro::Task<> WalletHomeScreen::_openSend() {
+    auto opening = _openForBalancePoll(new SendScreen, "Transfer processed. Balance refreshed.");
+    co_await std::move(opening);
+}
+
+QCoro::Task<> WalletHomeScreen::_openStaking() {
+    auto opening = _openForBalancePoll(new StakingScreen, "Staking action processed. Balance refreshed.");
+    co_await std::move(opening);
+}
+
+QCoro::Task<> WalletHomeScreen::_openForBalancePoll(platform::ui::Screen* screen, QString processed) {
     const auto shown = shownGuard();
     const std::optional<core::Amount> previous = _free;
-    auto pushing = navigator().pushForResult(new SendScreen);
+    auto pushing = navigator().pushForResult(screen);
     const QVariant result = co_await std::move(pushing);
     if (!shown()) co_return;
-    // Only a submitted transfer answers true; the back button answers nothing.
+    // Only a submitted action answers true; the back button answers nothing.
     if (result.typeId() != QMetaType::Bool || !result.toBool()) co_return;
     auto polling = _refreshBalanceUntilChanged(previous);
     co_await std::move(polling);
-    if (shown()) showSnackBar("Transfer processed. Balance refreshed.");
+    if (shown()) showSnackBar(processed);
 }
 
 } // namespace zuvo::screens

@@ -24,8 +24,9 @@ class Spinner;
 namespace zuvo::screens {
 
 /// The home page: the node connection's state, the active account's card with its free balance,
-/// and the ways to Accounts and Send. After its first frame it connects the node and reads the
-/// balance; it reads it again for every newly active account, and polls it after a transfer.
+/// and the ways to Accounts, Send and Staking. After its first frame it connects the node and
+/// reads the balance; it reads it again for every newly active account, and polls it after a
+/// transfer or a staking action.
 class WalletHomeScreen : public platform::ui::Screen {
     Q_OBJECT
 public:
@@ -43,6 +44,9 @@ private:
     /// After a transfer: up to 10 reads, one poll interval apart, until the balance differs.
     QCoro::Task<> _refreshBalanceUntilChanged(std::optional<core::Amount> previous);
     QCoro::Task<> _openSend();
+    QCoro::Task<> _openStaking();
+    /// Pushes `screen`; when it answers true, polls the balance and then says `processed`.
+    QCoro::Task<> _openForBalancePoll(platform::ui::Screen* screen, QString processed);
 
     void _renderConnection();
     void _renderAccountCard();

@@ -34,8 +34,11 @@ TEST(HomeScreen, StartConnectsOnceAndShowsTheBalance) {
     EXPECT_TRUE(rig.snackBars().isEmpty());
     EXPECT_TRUE(hasLabel(&rig.window(), "Main"));
     EXPECT_TRUE(hasLabel(&rig.window(), QString::fromStdString(testAccountAddress())));
-    // Staking and the operations screen are not offered until they exist.
-    EXPECT_EQ(rig.button("Staking"), nullptr);
+    // The app bar's actions, Staking right after Send Funds; the operations screen is not
+    // offered until it exists.
+    ASSERT_NE(rig.button("Staking"), nullptr);
+    EXPECT_LT(rig.button("Send Funds")->x(), rig.button("Staking")->x());
+    EXPECT_LT(rig.button("Staking")->x(), rig.button("Refresh balance")->x());
     EXPECT_EQ(rig.button("NELK NFTs and SecurityBudget rewards"), nullptr);
 
     click(rig.button("Copy address"));
@@ -110,19 +113,26 @@ TEST(HomeScreen, ASlowReadForTheOldAccountNeverShowsAfterASwitch) {
     EXPECT_TRUE(rig.snackBars().isEmpty());
 }
 
-TEST(HomeScreen, LeavingSendByItsBackButtonStartsNoPoll) {
-    ScreensRig rig;
-    rig.addTestAccount();
-    rig.startAndWaitForBalance();
-    ASSERT_NE(rig.openSend(), nullptr);
-    const size_t reads = rig.node.count("state_getStorage");
+TEST(HomeScreen, LeavingSendOrStakingByTheBackButtonStartsNoPoll) {
+    for (const QString action : {"Send Funds", "Staking"}) {
+        SCOPED_TRACE(action.toStdString());
+        ScreensRig rig;
+        rig.addTestAccount();
+        rig.startAndWaitForBalance();
+        platform::ui::Screen* opened = action == "Staking" ? static_cast<platform::ui::Screen*>(rig.openStaking())
+                                                           : rig.openSend();
+        ASSERT_NE(opened, nullptr);
+        settle(20);
 
-    click(rig.send()->findChild<platform::ui::AppBar*>()->backButton());
-    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
-    rig.clock.advance(30s);
-    settle(20);
-    EXPECT_EQ(rig.node.count("state_getStorage"), reads);
-    EXPECT_TRUE(rig.snackBars().isEmpty());
+        click(opened->findChild<platform::ui::AppBar*>()->backButton());
+        ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+        spinUntil([] { return false; }, 200);
+        const size_t reads = rig.node.count("state_getStorage");
+        rig.clock.advance(30s);
+        settle(20);
+        EXPECT_EQ(rig.node.count("state_getStorage"), reads);
+        EXPECT_TRUE(rig.snackBars().isEmpty());
+    }
 }
 
 } // namespace

@@ -142,6 +142,10 @@ SendScreen* ScreensRig::send() {
     return qobject_cast<SendScreen*>(_window->navigator().top());
 }
 
+StakingScreen* ScreensRig::staking() {
+    return qobject_cast<StakingScreen*>(_window->navigator().top());
+}
+
 QAbstractButton* ScreensRig::button(const QString& textOrTooltip) {
     return findButton(_window.get(), textOrTooltip);
 }
@@ -151,6 +155,13 @@ SendScreen* ScreensRig::openSend() {
     spinUntil([&] { return send() != nullptr && send()->isVisible(); }, 5'000);
     settle();
     return send();
+}
+
+StakingScreen* ScreensRig::openStaking() {
+    click(button("Staking"));
+    spinUntil([&] { return staking() != nullptr && staking()->isVisible(); }, 5'000);
+    settle();
+    return staking();
 }
 
 void ScreensRig::fillSend(const QString& recipient, const QString& amount) {

@@ -5,6 +5,7 @@
 #include "core/main/key_store.h"
 #include "platform/settings/settings.h"
 #include "screens/send/send_screen.h"
+#include "screens/staking/staking_screen.h"
 #include "screens/wallet_home_screen.h"
 #include "support/auth/fake_device_authenticator.h"
 #include "support/dev_node/funded_chain.h"
@@ -68,12 +69,17 @@ public:
     /// Types into the Send screen's fields.
     void fillSend(const QString& recipient, const QString& amount);
 
+    /// Home's "Staking", then the Staking screen once it is on top.
+    StakingScreen* openStaking();
+
     zuvo::testing::TestWindow& window() { return *_window; }
     core::AccountManager& accounts();
     chain::ZuvoWalletProvider& connection();
     WalletHomeScreen* home();
     /// The top screen when it is the Send screen.
     SendScreen* send();
+    /// The top screen when it is the Staking screen.
+    StakingScreen* staking();
     QAbstractButton* button(const QString& textOrTooltip);
 
     QStringList snackBars() { return _window->snackBars().history(); }

@@ -152,6 +152,23 @@ void _draw(QPainter& p, IconKind kind, const QColor& color) {
         p.restore();
         break;
     }
+    case IconKind::chart: {
+        // A rising line over an axis.
+        p.drawPolyline(QPolygonF({{3.5, 3.5}, {3.5, 20.5}, {20.5, 20.5}}));
+        p.drawPolyline(QPolygonF({{6.5, 16}, {11, 11}, {14, 14}, {20, 7}}));
+        p.drawPolyline(QPolygonF({{16, 7}, {20, 7}, {20, 11}}));
+        break;
+    }
+    case IconKind::info: {
+        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+        stroke.setWidthF(2.4);
+        p.setPen(stroke);
+        p.drawLine(QPointF(12, 11), QPointF(12, 17));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 7.5), 1.4, 1.4);
+        break;
+    }
     }
 }
 

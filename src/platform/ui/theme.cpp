@@ -169,6 +169,10 @@ QWidget#snackBar { background: %10; border-radius: 4px; }
 QLabel#snackBarText { color: %11; }
 QLineEdit, QPlainTextEdit { background: %12; color: %13; border: 1px solid %14; border-radius: 4px; padding: 10px 12px; }
 QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid %1; padding: 9px 11px; }
+QComboBox { background: %12; color: %13; border: 1px solid %14; border-radius: 4px; padding: 10px 12px; }
+QComboBox:focus { border: 2px solid %1; padding: 9px 11px; }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox QAbstractItemView { background: %12; color: %13; selection-background-color: %6; selection-color: %7; }
 QToolButton { border: none; border-radius: 18px; padding: 6px; }
 QToolButton:hover { background: %6; }
 QDialog { background: %15; }

@@ -1,5 +1,7 @@
 #include "support/dev_node/funded_chain.h"
 
+#include "support/dev_node/staking_chain.h"
+
 #include "generated/zuvo/pallets/system/queries.h"
 #include "generated/zuvo/types/zuvo_runtime/runtime_call/runtime_call.h"
 #include "platform/errors/errors.h"
@@ -63,6 +65,15 @@ std::optional<_Transfer> _transferOf(const DecodedExtrinsic& extrinsic) {
     return out;
 }
 
+/// A staking call's effect on the ledger and the nominations, once its fee is paid.
+void _settleStaking(const DecodedExtrinsic& extrinsic, TestNode& node) {
+    try {
+        settleStakingCall(node, extrinsic.signer, runtime_call::RuntimeCallCodec.decode(extrinsic.call));
+    } catch (const platform::errors::Error&) {
+        // A call this node cannot read changes nothing beyond its fee.
+    }
+}
+
 /// Signature, anchoring and nonce first (the node's own check); then the signer must be able to
 /// pay the fee. An accepted transfer is carried out at once.
 ExtrinsicVerdict _checkAndSettle(const platform::scale::Bytes& bytes, TestNode& node, bool settle) {
@@ -103,6 +114,7 @@ ExtrinsicVerdict _checkAndSettle(const platform::scale::Bytes& bytes, TestNode& 
         payer.data.free = free;
         payer.nonce += 1;
         _writeAccount(node, signerKey, payer);
+        _settleStaking(extrinsic, node);
     }
     return verdict;
 }
@@ -144,12 +156,16 @@ BigInt transferFee(const TestNode& node) {
     return 0;
 }
 
+ExtrinsicVerdict settleSubmission(const platform::scale::Bytes& extrinsic, TestNode& node, bool settle) {
+    return _checkAndSettle(extrinsic, node, settle);
+}
+
 void serveWalletRuntime(TestNode& node, bool settle) {
     node.metadataHex = hex::encode(metadata::zuvoRuntimeMetadata());
     writeSystemBlockStorage(node);
     TestNode* target = &node;
     node.setExtrinsicValidator([target, settle](const platform::scale::Bytes& extrinsic, const TestNode&) {
-        return _checkAndSettle(extrinsic, *target, settle);
+        return settleSubmission(extrinsic, *target, settle);
     });
 }
 

@@ -38,11 +38,16 @@ std::optional<BigInt> freeBalance(TestNode& node, const std::string& address);
 /// The fee the node takes for a carried-out transfer: its "payment_queryInfo" partial fee.
 BigInt transferFee(const TestNode& node);
 
+/// The verdict of the node that serveWalletRuntime makes on one submission, with its effect on
+/// the state (see there); for tests that wrap the node's check in their own.
+ExtrinsicVerdict settleSubmission(const platform::scale::Bytes& extrinsic, TestNode& node, bool settle = true);
+
 /// Makes `node` serve the wallet's runtime (metadata, System block storage) and check every
 /// submission's signature; an accepted Balances.transfer_allow_death to an Id address moves its
 /// value from the signer to the destination, and the signer pays `transferFee`, in the best and
 /// the finalized state at once. With `settle` false accepted transfers change nothing (a node
-/// whose blocks do not include them yet).
+/// whose blocks do not include them yet). Accepted staking calls change the staking state as
+/// staking_chain.h says.
 void serveWalletRuntime(TestNode& node, bool settle = true);
 
 } // namespace zuvo::testing

@@ -2,6 +2,7 @@
 // with the test account funded. A wallet built with ZUVO_TEST_NODE_SETTINGS connects to it. Every
 // submission is printed on standard output as one line: method, extrinsic hex, verdict.
 #include "support/dev_node/funded_chain.h"
+#include "support/dev_node/staking_chain.h"
 #include "platform/settings/test_node_identity.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
         std::printf("funded test account %s holds %s base units\n", zuvo::testing::testAccountAddress().c_str(),
                     funds.str().c_str());
         std::printf("recipient test account %s\n", zuvo::testing::testRecipientAddress().c_str());
+        const auto validators = zuvo::testing::testValidatorAddresses(3);
+        zuvo::testing::setValidators(node, validators);
+        for (const auto& validator : validators) std::printf("session validator %s\n", validator.c_str());
         std::fflush(stdout);
         return QCoreApplication::exec();
     } catch (const std::exception& e) {

@@ -1,0 +1,92 @@
+#include "platform/ui/drop_down.h"
+
+#include "platform/ui/theme.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QPainter>
+#include <QPolygonF>
+#include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QVBoxLayout>
+
+namespace zuvo::platform::ui {
+namespace {
+
+/// A combo box whose shown text is cut to the width of its field instead of widening the box.
+class _ElidingBox final : public QComboBox {
+public:
+    explicit _ElidingBox(QWidget* parent) : QComboBox(parent) {
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(8);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        view()->setTextElideMode(Qt::ElideRight);
+        view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        if (currentIndex() < 0) {
+            option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+            option.currentText = placeholderText();
+        }
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+        // The theme draws the box without its arrow: a small chevron at the right.
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor color = currentScheme().onSurfaceVariant;
+        if (!isEnabled()) color.setAlphaF(0.38f);
+        painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF centre(width() - 16.0, height() / 2.0);
+        painter.drawPolyline(QPolygonF({centre + QPointF(-5, -2.5), centre + QPointF(0, 2.5), centre + QPointF(5, -2.5)}));
+    }
+};
+
+} // namespace
+
+DropDown::DropDown(const QString& label, QWidget* parent)
+    : QWidget(parent), _box(new _ElidingBox(this)), _label(label) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* caption = new QLabel(label, this);
+    caption->setProperty("fieldCaption", true);
+    layout->addWidget(caption);
+    layout->addWidget(_box);
+    _box->setPlaceholderText(label);
+    _box->setAccessibleName(label);
+    setFocusProxy(_box);
+    connect(_box, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0) emit chosen(_box->itemText(index));
+    });
+}
+
+void DropDown::setEntries(const QStringList& entries, const std::optional<QString>& selected) {
+    const QSignalBlocker quiet(_box);
+    _box->clear();
+    for (const QString& entry : entries) {
+        _box->addItem(entry);
+        _box->setItemData(_box->count() - 1, entry, Qt::ToolTipRole);
+    }
+    _box->setCurrentIndex(selected ? static_cast<int>(entries.indexOf(*selected)) : -1);
+    _box->update();
+}
+
+QStringList DropDown::entries() const {
+    QStringList out;
+    for (int i = 0; i < _box->count(); ++i) out << _box->itemText(i);
+    return out;
+}
+
+std::optional<QString> DropDown::shown() const {
+    if (_box->currentIndex() < 0) return std::nullopt;
+    return _box->currentText();
+}
+
+} // namespace zuvo::platform::ui

@@ -8,7 +8,6 @@
 #include "core/main/wallet_services.h"
 #include "generated/zuvo/pallets/staking/txs.h"
 #include "platform/async/detach.h"
-#include "platform/crypto/crypto.h"
 #include "platform/errors/errors.h"
 #include "platform/hex/hex.h"
 #include "platform/json/json.h"
@@ -506,7 +505,7 @@ QCoro::Task<std::optional<StakingScreen::_Cleared>> StakingScreen::_gate(_Action
 
     // 8. A valid BIP39 phrase.
     if (!platform::keys::bip39::isValidPhrase(chain::trimmedAscii(*phrase))) {
-        platform::crypto::wipe({reinterpret_cast<uint8_t*>(phrase->data()), phrase->size()});
+        chain::wipeText(*phrase);
         showSnackBar(_kInvalidMnemonic);
         co_return std::nullopt;
     }

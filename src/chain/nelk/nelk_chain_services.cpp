@@ -22,15 +22,6 @@ namespace {
 
 constexpr const char* kHeadUnavailable = "The finalized ZUVO head is unavailable.";
 
-/// The head's hash bytes; a head that is not 32 bytes is no head to read at.
-BlockHash _headBytes(const std::string& head) {
-    const std::vector<uint8_t> bytes = hashBytes(head);
-    if (bytes.size() != 32) throw StateError(kHeadUnavailable);
-    BlockHash at{};
-    std::copy(bytes.begin(), bytes.end(), at.begin());
-    return at;
-}
-
 /// Awaits a read that runs beside others; its failure is kept (the first one wins) so that
 /// every read ends before the inspection fails.
 template <class T>
@@ -59,6 +50,14 @@ std::string _ownerText(const generated::engine::FixedBytes<32>& owner) {
 }
 
 } // namespace
+
+BlockHash _headBytes(const std::string& head) {
+    const std::vector<uint8_t> bytes = hashBytes(head);
+    if (bytes.size() != 32) throw StateError(kHeadUnavailable);
+    BlockHash at{};
+    std::copy(bytes.begin(), bytes.end(), at.begin());
+    return at;
+}
 
 QCoro::Task<std::string> _finalizedHead(std::shared_ptr<platform::rpc::RpcProvider> provider) {
     const platform::rpc::RpcReply reply = co_await provider->request("chain_getFinalizedHead", json::List());

@@ -20,6 +20,10 @@ namespace zuvo::chain {
 /// "The finalized ZUVO head is unavailable." for an error reply or a result that is not text.
 QCoro::Task<std::string> _finalizedHead(std::shared_ptr<platform::rpc::RpcProvider> provider);
 
+/// The head's hash bytes to read at; a head that is not 32 bytes is the StateError "The
+/// finalized ZUVO head is unavailable.".
+generated::zuvo::BlockHash _headBytes(const std::string& head);
+
 /// The 4 bytes of `value`, least significant first; an ArgumentError naming "value" outside u32.
 std::array<uint8_t, 4> _u32LittleEndian(int64_t value);
 

@@ -63,7 +63,10 @@ TEST(HomeScreen, ANodeOfAnotherChainShowsTheErrorRowAndRefreshSaysNotConnected) 
     const int shownBefore = rig.snackBars().count("Not connected to ZUVO node");
     click(rig.button("Refresh balance"));
     ASSERT_TRUE(spinUntil([&] { return rig.snackBars().count("Not connected to ZUVO node") == shownBefore + 1; }));
-    EXPECT_EQ(rig.connectionRow(), "Connection error: Bad state: ZUVO RPC readiness check failed.");
+    // The refresh's own check may still be settling the row; it must end on the error, not stay connecting.
+    ASSERT_TRUE(spinUntil([&] {
+        return rig.connectionRow() == "Connection error: Bad state: ZUVO RPC readiness check failed.";
+    }));
     EXPECT_EQ(rig.node.count("state_getStorage"), 0u);
 }
 

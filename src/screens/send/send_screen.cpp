@@ -15,11 +15,9 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/scaffold.h"
 #include "platform/ui/widgets.h"
-
-#include <boost/core/demangle.hpp>
+#include "screens/action_text.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,11 +26,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include <typeinfo>
-
 namespace zuvo::screens {
 namespace ui = platform::ui;
-using platform::errors::errorText;
 
 namespace {
 
@@ -42,25 +37,6 @@ const QString _kNoMnemonicForSend =
 const QString _kNoMnemonicForFee =
     "No mnemonic stored for this account on this device.\n"
     "Please remove and re-add this account (with its seed phrase) to enable fee estimation and sending.";
-const QString _kInvalidMnemonic =
-    "Stored seed phrase for this account is not a valid BIP39 mnemonic.\n"
-    "Please remove this account and re-import it with the correct phrase.";
-const QString _kMnemonicMismatch =
-    "Stored mnemonic for this account does not match its address.\n"
-    "Please remove and re-add the account with the correct seed.";
-
-void _debug(const QString& line) {
-    qDebug().noquote() << line;
-}
-
-QString _text(const std::exception& e) {
-    return QString::fromStdString(errorText(e));
-}
-
-/// C++ exceptions carry no stack; the line names the failure's type instead.
-QString _stackOf(const std::exception& e) {
-    return QString::fromStdString(boost::core::demangle(typeid(e).name()));
-}
 
 } // namespace
 
@@ -144,7 +120,7 @@ QCoro::Task<std::optional<SendScreen::_Cleared>> SendScreen::_gate(_Action actio
     }
 
     // 3. A connection that has just proved ready.
-    if (sending) _debug("SEND: ensuring connection...");
+    if (sending) debugLine("SEND: ensuring connection...");
     auto ensuring = lookup<chain::ZuvoWalletProvider>().ensureReady();
     std::optional<chain::ReadyConnection> node = co_await std::move(ensuring);
     if (!shown()) co_return std::nullopt;
@@ -154,13 +130,13 @@ QCoro::Task<std::optional<SendScreen::_Cleared>> SendScreen::_gate(_Action actio
     }
 
     // 4. The user, by device or PIN; a refusal is silent.
-    if (sending) _debug("SEND: authenticating...");
+    if (sending) debugLine("SEND: authenticating...");
     const QString reason = sending ? "Authenticate to send ZUVO" : "Authenticate to estimate fee for this transfer";
     auto authenticating = core::authenticateWalletForSensitiveAction(this, reason);
     const core::AuthResult auth = co_await std::move(authenticating);
     if (!shown()) co_return std::nullopt;
     if (!auth.ok) {
-        if (sending) _debug("SEND: auth failed/cancelled");
+        if (sending) debugLine("SEND: auth failed/cancelled");
         co_return std::nullopt;
     }
 
@@ -169,7 +145,7 @@ QCoro::Task<std::optional<SendScreen::_Cleared>> SendScreen::_gate(_Action actio
     std::optional<std::string> phrase = co_await std::move(loading);
     if (!shown()) co_return std::nullopt;
     if (!phrase) {
-        _debug(sending ? "SEND: no per-account mnemonic, trying legacy migration..."
+        debugLine(sending ? "SEND: no per-account mnemonic, trying legacy migration..."
                        : "FEE: no per-account mnemonic, trying legacy migration...");
         platform::store::SecureStore& store = *lookup<core::WalletServices>().store;
         auto migrating = core::_tryLoadLegacyMnemonicForAccount(store, account->address, auth.pin);
@@ -189,19 +165,19 @@ QCoro::Task<std::optional<SendScreen::_Cleared>> SendScreen::_gate(_Action actio
     // 6. A valid BIP39 phrase.
     std::string mnemonic = core::trimmed(*phrase);
     if (!platform::keys::bip39::isValidPhrase(mnemonic)) {
-        showSnackBar(_kInvalidMnemonic);
-        if (sending) _debug("SEND: invalid BIP39 mnemonic for active account, aborting send.");
+        showSnackBar(kInvalidMnemonic);
+        if (sending) debugLine("SEND: invalid BIP39 mnemonic for active account, aborting send.");
         co_return std::nullopt;
     }
 
     // 7. The phrase belongs to this account.
     const std::string signer = platform::keys::AccountKeyPair::fromPhrase(mnemonic).address();
     if (sending) {
-        _debug("SEND: UI active address: " + QString::fromStdString(account->address));
-        _debug("SEND: signer address:    " + QString::fromStdString(signer));
+        debugLine("SEND: UI active address: " + QString::fromStdString(account->address));
+        debugLine("SEND: signer address:    " + QString::fromStdString(signer));
     }
     if (signer != account->address) {
-        showSnackBar(_kMnemonicMismatch);
+        showSnackBar(kMnemonicMismatch);
         co_return std::nullopt;
     }
     co_return _Cleared{*account, *amount, std::move(mnemonic), std::move(*node)};
@@ -222,7 +198,7 @@ QCoro::Task<> SendScreen::_send() {
         }
     });
 
-    _debug("SEND: tapped");
+    debugLine("SEND: tapped");
     try {
         auto gate = _gate(_Action::send);
         std::optional<_Cleared> cleared = co_await std::move(gate);
@@ -236,7 +212,7 @@ QCoro::Task<> SendScreen::_send() {
         // 3. Sign and submit.
         std::string hash;
         try {
-            _debug("SEND: building and submitting extrinsic...");
+            debugLine("SEND: building and submitting extrinsic...");
             const chain::TxService service(cleared->node.provider, cleared->node.api,
                                            lookup<core::WalletServices>().settings);
             auto sending = service.sendTransfer(cleared->amount, cleared->phrase,
@@ -244,15 +220,15 @@ QCoro::Task<> SendScreen::_send() {
             hash = co_await std::move(sending);
         } catch (const std::exception& e) {
             // 6. The fields keep what was typed.
-            _debug("SEND: sendTransfer threw: " + _text(e));
-            if (shown()) showSnackBar("Send failed: " + _text(e));
+            debugLine("SEND: sendTransfer threw: " + exceptionText(e));
+            if (shown()) showSnackBar("Send failed: " + exceptionText(e));
             co_return;
         }
         if (!shown()) co_return;
 
         // 4. Submitted: the form starts over.
         const QString submitted = QString::fromStdString(hash);
-        _debug("SEND: Transaction submitted: " + submitted);
+        debugLine("SEND: Transaction submitted: " + submitted);
         if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
         _recipientController->edit()->clear();
         _amountController->edit()->clear();
@@ -266,9 +242,9 @@ QCoro::Task<> SendScreen::_send() {
         navigator().pop(QVariant(true));
     } catch (const std::exception& e) {
         // 8. A failure of the gate's own steps (the secure store, the PIN check).
-        _debug("SEND: unexpected error: " + _text(e));
-        _debug("SEND: stack: " + _stackOf(e));
-        if (shown()) showSnackBar("Unexpected send error: " + _text(e));
+        debugLine("SEND: unexpected error: " + exceptionText(e));
+        debugLine("SEND: stack: " + exceptionType(e));
+        if (shown()) showSnackBar("Unexpected send error: " + exceptionText(e));
     }
 }
 
@@ -310,9 +286,9 @@ QCoro::Task<> SendScreen::_estimateFee() {
         render();
     } catch (const std::exception& e) {
         // The fee shown stays as it was.
-        _debug("FEE: unexpected error: " + _text(e));
-        _debug("FEE: stack: " + _stackOf(e));
-        if (shown()) showSnackBar("Unexpected fee estimation error: " + _text(e));
+        debugLine("FEE: unexpected error: " + exceptionText(e));
+        debugLine("FEE: stack: " + exceptionType(e));
+        if (shown()) showSnackBar("Unexpected fee estimation error: " + exceptionText(e));
     }
 }
 

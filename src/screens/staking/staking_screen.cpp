@@ -20,12 +20,10 @@
 #include "platform/ui/scaffold.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/widgets.h"
+#include "screens/action_text.h"
 #include "screens/staking/staking_disclosure.h"
 
-#include <boost/core/demangle.hpp>
-
 #include <QApplication>
-#include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <span>
-#include <typeinfo>
 
 namespace zuvo::screens {
 namespace ui = platform::ui;
@@ -43,7 +40,7 @@ namespace ss58 = platform::keys::ss58;
 using chain::ZuvoWalletProvider;
 using core::AccountManager;
 using platform::async::startDetached;
-using platform::errors::errorText;
+
 using chain::BigInt;
 using AccountId32 = generated::pallets::staking::Queries::AccountId32;
 using MultiAddress = generated::pallets::staking::Txs::MultiAddress;
@@ -82,25 +79,6 @@ namespace {
 const QString _kNoMnemonic =
     "No mnemonic stored for this account on this device.\n"
     "Please remove and re-add this account (with its seed phrase) to enable staking.";
-const QString _kInvalidMnemonic =
-    "Stored seed phrase for this account is not a valid BIP39 mnemonic.\n"
-    "Please remove this account and re-import it with the correct phrase.";
-const QString _kMnemonicMismatch =
-    "Stored mnemonic for this account does not match its address.\n"
-    "Please remove and re-add the account with the correct seed.";
-
-void _debug(const QString& line) {
-    qDebug().noquote() << line;
-}
-
-QString _text(const std::exception& e) {
-    return QString::fromStdString(errorText(e));
-}
-
-/// C++ exceptions carry no stack; the line names the failure's type instead.
-QString _stackOf(const std::exception& e) {
-    return QString::fromStdString(boost::core::demangle(typeid(e).name()));
-}
 
 /// The SS58 text (prefix 42) of a 32-byte account id; another length is a FormatError.
 QString _addressOf(const generated::engine::FixedBytes<32>& id) {
@@ -311,11 +289,10 @@ QCoro::Task<> StakingScreen::_loadStakingStatus() {
     }
 
     // 3. A connection that has just proved ready; otherwise silence.
-    auto ensuring = connection.ensureConnected();
-    const bool connected = co_await std::move(ensuring);
-    if (!shown()) co_return;
-    const auto api = connection.api();
-    if (!connected || !api) co_return;
+    auto ensuring = connection.ensureReady();
+    const std::optional<chain::ReadyConnection> node = co_await std::move(ensuring);
+    if (!shown() || !node) co_return;
+    const auto api = node->api;
 
     // 4. Busy until the end, whatever happens.
     _loadingStatus = true;
@@ -328,7 +305,7 @@ QCoro::Task<> StakingScreen::_loadStakingStatus() {
 
     try {
         const QString address = QString::fromStdString(account->address);
-        _debug("STAKING: status for active account (controller?) " + address);
+        debugLine("STAKING: status for active account (controller?) " + address);
         // 6. The account as its own controller.
         const AccountId32 controllerId(ss58::decode(account->address).publicKey);
         AccountId32 nominatorsKey = controllerId;
@@ -340,7 +317,7 @@ QCoro::Task<> StakingScreen::_loadStakingStatus() {
             auto reading = api->query.staking.ledger(controllerId);
             const auto ledger = co_await std::move(reading);
             if (!shown()) co_return;
-            _debug("STAKING: ledger = " +
+            debugLine("STAKING: ledger = " +
                    (ledger ? QString::fromStdString(platform::json::toCompact(ledger->toJson())) : QString("null")));
             if (ledger) {
                 active = ledger->active.value;
@@ -349,17 +326,17 @@ QCoro::Task<> StakingScreen::_loadStakingStatus() {
                         const QString stash = _addressOf(ledger->stash);
                         nominatorsKey = ledger->stash;
                         nominatorsAddress = stash;
-                        _debug("STAKING: ledger.stash = " + stash + " (using this as nominators key)");
+                        debugLine("STAKING: ledger.stash = " + stash + " (using this as nominators key)");
                     } catch (const std::exception& e) {
-                        _debug("STAKING: error decoding ledger.stash: " + _text(e));
+                        debugLine("STAKING: error decoding ledger.stash: " + exceptionText(e));
                     }
                 } else {
-                    _debug("STAKING: ledger.stash length=" + QString::number(ledger->stash.bytes.size()) +
+                    debugLine("STAKING: ledger.stash length=" + QString::number(ledger->stash.bytes.size()) +
                            ", expected 32");
                 }
             }
         } catch (const std::exception& e) {
-            _debug("STAKING: error reading ledger: " + _text(e));
+            debugLine("STAKING: error reading ledger: " + exceptionText(e));
         }
         if (!shown()) co_return;
 
@@ -369,7 +346,7 @@ QCoro::Task<> StakingScreen::_loadStakingStatus() {
             auto reading = api->query.staking.nominators(nominatorsKey);
             const auto nominations = co_await std::move(reading);
             if (!shown()) co_return;
-            _debug("STAKING: nominatorsOpt = " +
+            debugLine("STAKING: nominatorsOpt = " +
                    (nominations ? QString::fromStdString(platform::json::toCompact(nominations->toJson()))
                                 : QString("null")) +
                    " (runtimeType=" + (nominations ? "Nominations" : "Null") + ") for nominators key " +
@@ -379,13 +356,13 @@ QCoro::Task<> StakingScreen::_loadStakingStatus() {
                     try {
                         collected << _addressOf(target);
                     } catch (const std::exception& e) {
-                        _debug("STAKING: skipping target " + QString::fromStdString(platform::hex::encode(target.bytes)) +
-                               ": " + _text(e));
+                        debugLine("STAKING: skipping target " + QString::fromStdString(platform::hex::encode(target.bytes)) +
+                               ": " + exceptionText(e));
                     }
                 }
             }
         } catch (const std::exception& e) {
-            _debug("STAKING: error reading nominators for active account: " + _text(e));
+            debugLine("STAKING: error reading nominators for active account: " + exceptionText(e));
         }
         if (!shown()) co_return;
 
@@ -395,7 +372,7 @@ QCoro::Task<> StakingScreen::_loadStakingStatus() {
         render();
     } catch (const std::exception& e) {
         // The account's own address does not decode: what is shown stays.
-        _debug("STAKING: status error: " + _text(e));
+        debugLine("STAKING: status error: " + exceptionText(e));
     }
 }
 
@@ -403,11 +380,10 @@ QCoro::Task<> StakingScreen::_loadValidators() {
     const auto shown = shownGuard();
     if (!shown()) co_return;
     auto& connection = lookup<ZuvoWalletProvider>();
-    auto ensuring = connection.ensureConnected();
-    const bool connected = co_await std::move(ensuring);
-    if (!shown()) co_return;
-    const auto api = connection.api();
-    if (!connected || !api) co_return;
+    auto ensuring = connection.ensureReady();
+    const std::optional<chain::ReadyConnection> node = co_await std::move(ensuring);
+    if (!shown() || !node) co_return;
+    const auto api = node->api;
 
     _loadingValidators = true;
     render();
@@ -433,7 +409,7 @@ QCoro::Task<> StakingScreen::_loadValidators() {
         }
         render();
     } catch (const std::exception& e) {
-        _debug("STAKING: loadValidators error: " + _text(e));
+        debugLine("STAKING: loadValidators error: " + exceptionText(e));
     }
 }
 
@@ -477,15 +453,15 @@ QCoro::Task<std::optional<StakingScreen::_Cleared>> StakingScreen::_gate(_Action
 
     // 5. A connection that has just proved ready; its client and API root serve the whole action.
     auto& connection = lookup<ZuvoWalletProvider>();
-    auto ensuring = connection.ensureConnected();
-    const bool connected = co_await std::move(ensuring);
+    auto ensuring = connection.ensureReady();
+    std::optional<chain::ReadyConnection> node = co_await std::move(ensuring);
     if (!shown()) co_return std::nullopt;
-    auto provider = connection.provider();
-    auto api = connection.api();
-    if (!connected || !provider || !api) {
+    if (!node) {
         showSnackBar("Not connected to ZUVO node");
         co_return std::nullopt;
     }
+    auto provider = std::move(node->provider);
+    auto api = std::move(node->api);
     platform::settings::Settings settings = lookup<core::WalletServices>().settings;
 
     // 6. The user, by device or PIN; a refusal is silent.
@@ -506,7 +482,7 @@ QCoro::Task<std::optional<StakingScreen::_Cleared>> StakingScreen::_gate(_Action
     // 8. A valid BIP39 phrase.
     if (!platform::keys::bip39::isValidPhrase(chain::trimmedAscii(*phrase))) {
         chain::wipeText(*phrase);
-        showSnackBar(_kInvalidMnemonic);
+        showSnackBar(kInvalidMnemonic);
         co_return std::nullopt;
     }
 
@@ -515,7 +491,7 @@ QCoro::Task<std::optional<StakingScreen::_Cleared>> StakingScreen::_gate(_Action
     if (!shown()) co_return std::nullopt;
     std::string signer = keyPair.address();
     if (signer != account->address) {
-        showSnackBar(_kMnemonicMismatch);
+        showSnackBar(kMnemonicMismatch);
         co_return std::nullopt;
     }
 
@@ -554,7 +530,7 @@ QCoro::Task<> StakingScreen::_bondAndNominate() {
             auto reading = api->query.staking.ledger(accountId);
             ledger = co_await std::move(reading);
         } catch (const std::exception& e) {
-            _debug("STAKING: error reading ledger before bond: " + _text(e));
+            debugLine("STAKING: error reading ledger before bond: " + exceptionText(e));
         }
 
         // 2. One nonce read for both extrinsics.
@@ -567,14 +543,14 @@ QCoro::Task<> StakingScreen::_bondAndNominate() {
                                            : api->tx.staking.bond(cleared->amount).encode();
         auto bonding = road.signAndSubmit(*cleared->keyPair, cleared->signer, std::move(first), BigInt(nonce));
         bondHash = co_await std::move(bonding);
-        _debug("STAKING: bond submitted: " + QString::fromStdString(*bondHash));
+        debugLine("STAKING: bond submitted: " + QString::fromStdString(*bondHash));
 
         // 5-6. The nomination built at the gate, with the next nonce, right behind it.
         const BigInt next = BigInt(nonce) + 1;
         auto nominating = road.signAndSubmit(*cleared->keyPair, cleared->signer, cleared->secondCall, next);
         const std::string nominateHash = co_await std::move(nominating);
         cleared->keyPair.reset();
-        _debug("STAKING: nominate submitted: " + QString::fromStdString(nominateHash));
+        debugLine("STAKING: nominate submitted: " + QString::fromStdString(nominateHash));
         if (!shown()) co_return;
 
         // 7-8. The form starts over; the status follows the chain for a while.
@@ -593,9 +569,9 @@ QCoro::Task<> StakingScreen::_bondAndNominate() {
         if (!shown()) co_return;
         navigator().pop(QVariant(true));
     } catch (const std::exception& e) {
-        _debug("STAKING: bond+nominate error: " + _text(e));
-        _debug("STAKING: stack: " + _stackOf(e));
-        failure = _text(e);
+        debugLine("STAKING: bond+nominate error: " + exceptionText(e));
+        debugLine("STAKING: stack: " + exceptionType(e));
+        failure = exceptionText(e);
     }
     if (!failure || !shown()) co_return;
     if (!bondHash) {
@@ -637,7 +613,7 @@ QCoro::Task<> StakingScreen::_unbond() {
         auto signing = road.signAndSubmit(*cleared->keyPair, cleared->signer, cleared->secondCall);
         const std::string hash = co_await std::move(signing);
         cleared->keyPair.reset();
-        _debug("STAKING: unbond submitted: " + QString::fromStdString(hash));
+        debugLine("STAKING: unbond submitted: " + QString::fromStdString(hash));
         if (!shown()) co_return;
 
         // 3-4.
@@ -655,9 +631,9 @@ QCoro::Task<> StakingScreen::_unbond() {
         if (!shown()) co_return;
         navigator().pop(QVariant(true));
     } catch (const std::exception& e) {
-        _debug("STAKING: unbond error: " + _text(e));
-        _debug("STAKING: stack: " + _stackOf(e));
-        if (shown()) showSnackBar("Unbond failed: " + _text(e));
+        debugLine("STAKING: unbond error: " + exceptionText(e));
+        debugLine("STAKING: stack: " + exceptionType(e));
+        if (shown()) showSnackBar("Unbond failed: " + exceptionText(e));
     }
 }
 

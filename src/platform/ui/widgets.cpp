@@ -37,7 +37,13 @@ void _placeUnderCaption(QWidget* field, Edit* edit, const QString& label) {
 
 } // namespace
 
-FilledButton::FilledButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+QString buttonText(const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return shown;
+}
+
+FilledButton::FilledButton(const QString& text, QWidget* parent) : QPushButton(buttonText(text), parent) {
     setProperty("filled", true);
     setCursor(Qt::PointingHandCursor);
 }
@@ -47,7 +53,7 @@ FilledButton::FilledButton(IconKind iconKind, const QString& text, QWidget* pare
     setIconSize(QSize(18, 18));
 }
 
-TextButton::TextButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+TextButton::TextButton(const QString& text, QWidget* parent) : QPushButton(buttonText(text), parent) {
     setProperty("textButton", true);
     setCursor(Qt::PointingHandCursor);
 }
@@ -58,7 +64,7 @@ TextButton::TextButton(IconKind iconKind, const QString& text, QWidget* parent) 
 }
 
 FloatingActionButton::FloatingActionButton(IconKind iconKind, const QString& text, QWidget* parent)
-    : QPushButton(text, parent) {
+    : QPushButton(buttonText(text), parent) {
     setProperty("fab", true);
     setCursor(Qt::PointingHandCursor);
     setIcon(ui::icon(iconKind, currentScheme().onPrimaryContainer));

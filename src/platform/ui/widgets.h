@@ -17,6 +17,9 @@ class QVBoxLayout;
 
 namespace zuvo::platform::ui {
 
+/// A button's text as Qt must be given it to show it as written: an "&" is no mnemonic.
+QString buttonText(const QString& text);
+
 /// The filled, rounded button of a screen's main action (primary colour).
 class FilledButton : public QPushButton {
     Q_OBJECT

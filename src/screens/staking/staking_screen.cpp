@@ -212,7 +212,7 @@ void StakingScreen::render() {
         _validatorChoice->setEntries(_validators, _selectedValidator);
     }
     _validatorsReload->setBusy(_loadingValidators);
-    _bondButton->setText(_submitting ? "Submitting..." : "Bond & Nominate");
+    _bondButton->setText(ui::buttonText(_submitting ? "Submitting..." : "Bond & Nominate"));
     _bondButton->setEnabled(!_submitting);
     _unbondButton->setText(_submitting ? "Submitting..." : "Unbond");
     _unbondButton->setEnabled(!_submitting);

@@ -9,6 +9,7 @@
 #include "support/ui/ui_test_support.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -104,6 +105,20 @@ TEST(ScaffoldTest, TheFrameInsetsItsBodyAndPlacesTheBarIconAndFloatingButton) {
     EXPECT_NEAR(corner.red(), raw.red() * 0.75, 3);
     EXPECT_NEAR(corner.blue(), raw.blue() * 0.75, 3);
     zuvo::testing::saveScreenshot(&scaffold, "ui_scaffold");
+}
+
+TEST(ButtonTest, AnAmpersandIsShownAsWrittenAndMakesNoShortcut) {
+    QWidget root;
+    FilledButton filled("Bond & Nominate", &root);
+    TextButton flat("Terms & conditions", &root);
+    FloatingActionButton fab(IconKind::add, "Add & name", &root);
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(&filled), static_cast<QAbstractButton*>(&flat),
+                                    static_cast<QAbstractButton*>(&fab)}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(QKeySequence::mnemonic(button->text()).isEmpty());
+    }
+    filled.setText(buttonText("Submitting & waiting"));
+    EXPECT_TRUE(QKeySequence::mnemonic(filled.text()).isEmpty());
 }
 
 } // namespace

@@ -28,6 +28,17 @@ TestWindow::~TestWindow() {
 }
 
 namespace {
+/// What a button shows: mnemonic markers dropped, "&&" shown as one "&".
+QString _shownText(const QAbstractButton* button) {
+    QString shown;
+    const QString text = button->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
 bool _visibleIn(const QWidget* widget, const QWidget* root) {
     return widget->isVisibleTo(root->window()) && widget->isVisible();
 }
@@ -37,7 +48,7 @@ QList<QAbstractButton*> findButtons(const QWidget* root, const QString& text) {
     QList<QAbstractButton*> found;
     for (auto* button : root->findChildren<QAbstractButton*>()) {
         if (!_visibleIn(button, root)) continue;
-        if (button->text() == text || button->toolTip() == text) found.push_back(button);
+        if (_shownText(button) == text || button->toolTip() == text) found.push_back(button);
     }
     return found;
 }

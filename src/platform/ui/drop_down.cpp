@@ -10,14 +10,17 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace zuvo::platform::ui {
 namespace {
 
 /// A combo box whose shown text is cut to the width of its field instead of widening the box.
+/// The mouse wheel scrolls the page it sits on and never changes the choice.
 class _ElidingBox final : public QComboBox {
 public:
     explicit _ElidingBox(QWidget* parent) : QComboBox(parent) {
+        setFocusPolicy(Qt::StrongFocus);
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         setMinimumContentsLength(8);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -26,6 +29,8 @@ public:
     }
 
 protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
     void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
         QStyleOptionComboBox option;

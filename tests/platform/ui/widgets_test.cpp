@@ -1,4 +1,5 @@
 #include "platform/ui/assets.h"
+#include "platform/ui/drop_down.h"
 #include "platform/ui/scaffold.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/snack_bar.h"
@@ -11,7 +12,9 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,34 @@ TEST(ButtonTest, AnAmpersandIsShownAsWrittenAndMakesNoShortcut) {
     }
     filled.setText(buttonText("Submitting & waiting"));
     EXPECT_TRUE(QKeySequence::mnemonic(filled.text()).isEmpty());
+}
+
+TEST(DropDownTest, TheWheelNeverChangesTheChoice) {
+    QScrollArea page;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* dropDown = new DropDown("Select validator", content);
+    column->addWidget(dropDown);
+    column->addSpacing(2000);
+    page.setWidget(content);
+    page.setWidgetResizable(true);
+    page.resize(300, 300);
+    page.show();
+    dropDown->setEntries({"first", "second", "third"}, QString("first"));
+    int chosen = 0;
+    QObject::connect(dropDown, &DropDown::chosen, [&](const QString&) { ++chosen; });
+    settle();
+
+    dropDown->box()->setFocus();
+    const QPoint at = dropDown->box()->rect().center();
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(at, dropDown->box()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(dropDown->box(), &wheel);
+    }
+    settle();
+    EXPECT_EQ(dropDown->shown(), std::optional<QString>("first"));
+    EXPECT_EQ(chosen, 0);
 }
 
 } // namespace

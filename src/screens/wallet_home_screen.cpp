@@ -4,6 +4,7 @@
 #include "core/account_qr_dialog/account_qr_dialog.h"
 #include "core/main/account_manager.h"
 #include "core/main/accounts_screen.h"
+#include "core/main/sensitive_auth.h"
 #include "core/main/wallet_services.h"
 #include "platform/async/detach.h"
 #include "platform/errors/errors.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/scaffold.h"
 #include "platform/ui/widgets.h"
+#include "screens/nelk/nelk_operations_screen.h"
 #include "screens/send/send_screen.h"
 #include "screens/staking/staking_screen.h"
 
@@ -23,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace zuvo::screens {
@@ -92,14 +95,18 @@ void WalletHomeScreen::build() {
     auto* accounts = new ui::IconButton(ui::IconKind::people, "Accounts");
     auto* send = new ui::IconButton(ui::IconKind::send, "Send Funds");
     auto* staking = new ui::IconButton(ui::IconKind::chart, "Staking");
+    auto* operations = new ui::IconButton(ui::IconKind::collection, "NELK NFTs and SecurityBudget rewards");
     _refreshButton = new ui::IconButton(ui::IconKind::refresh, "Refresh balance");
     bar->addAction(accounts);
     bar->addAction(send);
     bar->addAction(staking);
+    bar->addAction(operations);
     bar->addAction(_refreshButton);
     connect(accounts, &QAbstractButton::clicked, this, [this] { navigator().push(new core::AccountsScreen); });
     connect(send, &QAbstractButton::clicked, this, [this] { startDetached(_openSend(), "Send Funds"); });
     connect(staking, &QAbstractButton::clicked, this, [this] { startDetached(_openStaking(), "Staking"); });
+    connect(operations, &QAbstractButton::clicked, this,
+            [this] { startDetached(_openNelkOperations(), "NELK NFTs and SecurityBudget rewards"); });
     connect(_refreshButton, &QAbstractButton::clicked, this,
             [this] { startDetached(_refreshBalance(true), "Refresh balance"); });
 
@@ -342,6 +349,68 @@ QCoro::Task<> WalletHomeScreen::_openForBalancePoll(platform::ui::Screen* screen
     auto polling = _refreshBalanceUntilChanged(previous);
     co_await std::move(polling);
     if (shown()) showSnackBar(processed);
+}
+
+} // namespace zuvo::screens
+
+namespace zuvo::screens {
+
+QCoro::Task<> WalletHomeScreen::_openNelkOperations() {
+    // A press while the first one still connects (or its screen is open) would push a second screen.
+    if (_openingOperations) co_return;
+    const auto shown = shownGuard();
+    // 1. An account to operate for.
+    const std::optional<core::WalletAccount> account = lookup<AccountManager>().activeAccount();
+    if (!account) {
+        showSnackBar("Select an account first.");
+        co_return;
+    }
+    _openingOperations = true;
+    const auto end = qScopeGuard([&] {
+        if (shown()) _openingOperations = false;
+    });
+
+    // 2. A connection that has just proved ready.
+    auto& connection = lookup<ZuvoWalletProvider>();
+    auto ensuring = connection.ensureConnected();
+    const bool connected = co_await std::move(ensuring);
+    if (!shown()) co_return;
+    const auto provider = connection.provider();
+    const auto api = connection.api();
+    if (!connected || !provider || !api) {
+        showSnackBar("Not connected to the ZUVO node.");
+        co_return;
+    }
+
+    // 3. The screen, for the account active now (A); its callback answers only for A.
+    const QPointer<WalletHomeScreen> home(this);
+    NelkOperationsScreen::Authenticate authenticate = [home, accountId = account->id](std::string reason) {
+        return _authenticateForOperations(home, accountId, std::move(reason));
+    };
+    auto pushing =
+        navigator().pushForResult(new NelkOperationsScreen(provider, api, account->address, std::move(authenticate)));
+    co_await std::move(pushing);
+}
+
+QCoro::Task<std::optional<std::string>> WalletHomeScreen::_authenticateForOperations(QPointer<WalletHomeScreen> home,
+                                                                                    std::string accountId,
+                                                                                    std::string reason) {
+    const auto stillFor = [&] {
+        if (!home || !home->isShown()) return false;
+        const auto& active = home->lookup<AccountManager>().activeAccount();
+        return active && active->id == accountId;
+    };
+    // 1. Home gone (the auto-lock replaced every route) or another account active: nothing.
+    if (!stillFor()) co_return std::nullopt;
+    // 2. The user, by device or PIN.
+    auto authenticating = core::authenticateWalletForSensitiveAction(home.data(), QString::fromStdString(reason));
+    const core::AuthResult auth = co_await std::move(authenticating);
+    if (!auth.ok || !stillFor()) co_return std::nullopt;
+    // 3. A's own phrase; no legacy record is migrated on this road.
+    auto loading = home->lookup<AccountManager>().loadMnemonicForAccount(accountId);
+    std::optional<std::string> phrase = co_await std::move(loading);
+    if (!stillFor()) co_return std::nullopt;
+    co_return phrase;
 }
 
 } // namespace zuvo::screens

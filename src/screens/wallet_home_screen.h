@@ -10,6 +10,8 @@
 #include <QCoroTask>
 #endif
 
+#include <QPointer>
+
 #include <optional>
 #include <string>
 
@@ -24,9 +26,9 @@ class Spinner;
 namespace zuvo::screens {
 
 /// The home page: the node connection's state, the active account's card with its free balance,
-/// and the ways to Accounts, Send and Staking. After its first frame it connects the node and
-/// reads the balance; it reads it again for every newly active account, and polls it after a
-/// transfer or a staking action.
+/// and the ways to Accounts, Send, Staking and the operations screen. After its first frame it
+/// connects the node and reads the balance; it reads it again for every newly active account, and
+/// polls it after a transfer or a staking action.
 class WalletHomeScreen : public platform::ui::Screen {
     Q_OBJECT
 public:
@@ -47,6 +49,13 @@ private:
     QCoro::Task<> _openStaking();
     /// Pushes `screen`; when it answers true, polls the balance and then says `processed`.
     QCoro::Task<> _openForBalancePoll(platform::ui::Screen* screen, QString processed);
+    /// Pushes the operations screen for the active account once the connection stands.
+    QCoro::Task<> _openNelkOperations();
+    /// The operations screen's authentication: the phrase of `accountId` for `reason`, none when
+    /// Home is gone, that account is no longer active, or the user declines.
+    static QCoro::Task<std::optional<std::string>> _authenticateForOperations(QPointer<WalletHomeScreen> home,
+                                                                             std::string accountId,
+                                                                             std::string reason);
 
     void _renderConnection();
     void _renderAccountCard();
@@ -55,6 +64,8 @@ private:
     std::optional<std::string> _balanceAccountId;
     /// The account whose balance read is in flight; none while no read runs.
     std::optional<std::string> _loadingAccountId;
+    /// The operations action runs (connecting, or its screen is open): another press is ignored.
+    bool _openingOperations = false;
 
     QToolButton* _refreshButton = nullptr;
     QLabel* _connectionIcon = nullptr;

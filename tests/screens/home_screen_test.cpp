@@ -34,12 +34,12 @@ TEST(HomeScreen, StartConnectsOnceAndShowsTheBalance) {
     EXPECT_TRUE(rig.snackBars().isEmpty());
     EXPECT_TRUE(hasLabel(&rig.window(), "Main"));
     EXPECT_TRUE(hasLabel(&rig.window(), QString::fromStdString(testAccountAddress())));
-    // The app bar's actions, Staking right after Send Funds; the operations screen is not
-    // offered until it exists.
+    // The app bar's actions: Send Funds, Staking, the operations screen, then Refresh balance.
     ASSERT_NE(rig.button("Staking"), nullptr);
+    ASSERT_NE(rig.button("NELK NFTs and SecurityBudget rewards"), nullptr);
     EXPECT_LT(rig.button("Send Funds")->x(), rig.button("Staking")->x());
-    EXPECT_LT(rig.button("Staking")->x(), rig.button("Refresh balance")->x());
-    EXPECT_EQ(rig.button("NELK NFTs and SecurityBudget rewards"), nullptr);
+    EXPECT_LT(rig.button("Staking")->x(), rig.button("NELK NFTs and SecurityBudget rewards")->x());
+    EXPECT_LT(rig.button("NELK NFTs and SecurityBudget rewards")->x(), rig.button("Refresh balance")->x());
 
     click(rig.button("Copy address"));
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), testAccountAddress());

@@ -142,6 +142,14 @@ void _draw(QPainter& p, IconKind kind, const QColor& color) {
         p.drawPolygon(QPolygonF({{15.2, 2.2}, {20.8, 6.3}, {14.6, 9.2}}));
         break;
     }
+    case IconKind::collection: {
+        // Stacked cards: two offset outlines behind a front picture frame with a peak.
+        p.drawLine(QPointF(7, 3.5), QPointF(19, 3.5));
+        p.drawLine(QPointF(5, 6.5), QPointF(19, 6.5));
+        p.drawRoundedRect(QRectF(3.5, 9.5, 17, 11), 1.5, 1.5);
+        p.drawPolyline(QPolygonF({{6.5, 18}, {10.5, 13.5}, {13.5, 16.5}, {15.5, 14.5}, {18, 18}}));
+        break;
+    }
     case IconKind::link: {
         // Two interlocking chain links at 45 degrees.
         p.save();

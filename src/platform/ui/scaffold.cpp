@@ -19,8 +19,14 @@ AppBar::AppBar(const QString& title, QWidget* parent, Back back)
       _title(plainLabel(title, this)), _actions(new QHBoxLayout) {
     setObjectName("appBar");
     setAttribute(Qt::WA_StyledBackground);
-    setFixedHeight(64);
-    auto* row = new QHBoxLayout(this);
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(0);
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(kBarHeight);
+    _column->addWidget(bar);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(0);
     row->addWidget(_back);
@@ -41,6 +47,11 @@ AppBar::AppBar(const QString& title, QWidget* parent, Back back)
 
 void AppBar::addAction(QWidget* action) {
     _actions->addWidget(action);
+}
+
+void AppBar::setBottom(QWidget* bottom) {
+    bottom->setParent(this);
+    _column->addWidget(bottom);
 }
 
 QString AppBar::title() const {

@@ -5,20 +5,26 @@
 
 class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 class QToolButton;
 
 namespace zuvo::platform::ui {
 
 /// A screen's top bar: a back button while the navigator can go back (or always, when asked),
-/// the wallet icon at 28 × 28, a gap of 8, the title, then any actions at the right.
+/// the wallet icon at 28 × 28, a gap of 8, the title, then any actions at the right; under
+/// that row an optional bottom part (a screen's tabs).
 class AppBar : public QWidget {
     Q_OBJECT
 public:
     enum class Back { automatic, always };
+    /// The height of the row with the title.
+    static constexpr int kBarHeight = 64;
 
     explicit AppBar(const QString& title, QWidget* parent = nullptr, Back back = Back::automatic);
 
     void addAction(QWidget* action);
+    /// Puts `bottom` under the title row; the bar takes it.
+    void setBottom(QWidget* bottom);
     QString title() const;
     QToolButton* backButton() const { return _back; }
 
@@ -29,6 +35,7 @@ private:
     void _updateBack();
 
     Back _backMode;
+    QVBoxLayout* _column;
     QToolButton* _back;
     QLabel* _title;
     QHBoxLayout* _actions;

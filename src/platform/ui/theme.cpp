@@ -161,6 +161,9 @@ QPushButton[filled="true"]:hover { background: %3; }
 QPushButton[filled="true"]:disabled { background: %4; color: %5; }
 QPushButton[textButton="true"] { background: transparent; color: %1; border: none; border-radius: 20px; padding: 8px 12px; font-weight: 600; }
 QPushButton[textButton="true"]:hover { background: %6; }
+QPushButton[outlined="true"] { background: transparent; color: %1; border: 1px solid %17; border-radius: 20px; padding: 9px 23px; font-weight: 600; }
+QPushButton[outlined="true"]:hover { background: %6; }
+QPushButton[outlined="true"]:disabled { color: %5; border-color: %4; }
 QPushButton[fab="true"] { background: %6; color: %7; border: none; border-radius: 16px; padding: 16px 20px; font-weight: 600; }
 QFrame[card="true"] { background: %8; border-radius: 12px; }
 QFrame[phraseBox="true"] { background: transparent; border: 1px solid #9e9e9e; border-radius: 8px; }
@@ -182,7 +185,8 @@ QLabel[fieldCaption="true"] { color: %16; font-size: 12px; }
         .arg(hex(c.primary), hex(c.onPrimary), hex(c.primary.lighter(115)), rgba(disabledBg), rgba(disabledFg),
              hex(c.primaryContainer), hex(c.onPrimaryContainer), hex(c.surfaceContainerLow), hex(c.surface))
         .arg(hex(c.inverseSurface), hex(c.inverseOnSurface), hex(c.surface), hex(c.onSurface), hex(c.outline),
-             hex(c.surfaceContainerHigh), hex(c.onSurfaceVariant));
+             hex(c.surfaceContainerHigh), hex(c.onSurfaceVariant))
+        .arg(hex(c.outline));
 }
 
 void applyTheme(QApplication& app, const ColorScheme& scheme) {

@@ -63,6 +63,11 @@ TextButton::TextButton(IconKind iconKind, const QString& text, QWidget* parent) 
     setIconSize(QSize(18, 18));
 }
 
+OutlinedButton::OutlinedButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    setProperty("outlined", true);
+    setCursor(Qt::PointingHandCursor);
+}
+
 FloatingActionButton::FloatingActionButton(IconKind iconKind, const QString& text, QWidget* parent)
     : QPushButton(buttonText(text), parent) {
     setProperty("fab", true);
@@ -174,6 +179,7 @@ SwitchTile::SwitchTile(const QString& title, const QString& subtitle, QWidget* p
     auto* subtitleLabel = plainLabel(subtitle, this);
     subtitleLabel->setProperty("fieldCaption", true);
     subtitleLabel->setWordWrap(true);
+    subtitleLabel->setVisible(!subtitle.isEmpty());
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
@@ -307,6 +313,14 @@ void SelectableText::alignText(Qt::Alignment alignment) {
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(alignment);
     document()->setDefaultTextOption(option);
+}
+
+void SelectableText::setText(const QString& text) {
+    if (text == toPlainText()) return;
+    setPlainText(text);
+    setAccessibleName(text);
+    if (width() > 0) setFixedHeight(heightForWidth(width()));
+    updateGeometry();
 }
 
 int SelectableText::heightForWidth(int width) const {

@@ -36,6 +36,13 @@ public:
     TextButton(IconKind iconKind, const QString& text, QWidget* parent = nullptr);
 };
 
+/// A rounded button with an outline in the primary colour and no fill (a secondary action).
+class OutlinedButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit OutlinedButton(const QString& text, QWidget* parent = nullptr);
+};
+
 /// The floating action button with an icon and a label.
 class FloatingActionButton : public QPushButton {
     Q_OBJECT
@@ -186,6 +193,8 @@ class SelectableText : public QTextEdit {
 public:
     explicit SelectableText(const QString& text, QWidget* parent = nullptr);
     QString text() const { return toPlainText(); }
+    /// Replaces the text (plain) and fits the height to it.
+    void setText(const QString& text);
     /// Aligns every paragraph (left by default).
     void alignText(Qt::Alignment alignment);
     QSize sizeHint() const override;

@@ -1,0 +1,95 @@
+#include "platform/ui/tab_bar.h"
+
+#include "platform/ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace zuvo::platform::ui {
+namespace {
+
+/// One tab: its label centred, and under a chosen tab a 3-pixel line in the primary colour.
+class _Tab final : public QAbstractButton {
+public:
+    _Tab(const QString& label, QWidget* parent) : QAbstractButton(parent) {
+        setText(label);
+        setAccessibleName(label);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        QFont font = this->font();
+        font.setWeight(QFont::DemiBold);
+        setFont(font);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 32, 48};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto& c = currentScheme();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse()) {
+            QColor hover = c.primary;
+            hover.setAlphaF(0.08f);
+            p.fillRect(rect(), hover);
+        }
+        QColor ink = isChecked() ? c.primary : c.onSurfaceVariant;
+        if (!isEnabled()) ink.setAlphaF(0.38f);
+        p.setPen(ink);
+        p.setFont(font());
+        p.drawText(rect().adjusted(8, 0, -8, -3), Qt::AlignCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width() - 16));
+        if (isChecked()) {
+            const int lineWidth = std::min(width() - 16, fontMetrics().horizontalAdvance(text()) + 8);
+            const QRectF line((width() - lineWidth) / 2.0, height() - 3, lineWidth, 3);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.primary);
+            p.drawRoundedRect(line, 1.5, 1.5);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(c.primary, 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(rect().adjusted(2, 2, -3, -5));
+        }
+    }
+
+    void enterEvent(QEnterEvent* event) override {
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+};
+
+} // namespace
+
+TabBar::TabBar(const QStringList& labels, QWidget* parent) : QWidget(parent) {
+    setObjectName("tabBar");
+    setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* tab = new _Tab(labels.at(i), this);
+        tab->setChecked(i == 0);
+        row->addWidget(tab, 1);
+        _tabs.push_back(tab);
+        connect(tab, &QAbstractButton::clicked, this, [this, i] { setCurrentIndex(i); });
+    }
+}
+
+void TabBar::setCurrentIndex(int index) {
+    if (index < 0 || index >= count()) return;
+    for (int i = 0; i < count(); ++i) tab(i)->setChecked(i == index);
+    if (index == _current) return;
+    _current = index;
+    emit currentChanged(index);
+}
+
+} // namespace zuvo::platform::ui

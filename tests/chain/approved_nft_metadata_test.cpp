@@ -122,6 +122,25 @@ TEST_F(MetadataFetch, AContentLengthOffByOneIsRefusedBeforeAnyBodyByte) {
     EXPECT_EQ(gateway.connections()[0].bodyBytesSent, 0);
 }
 
+TEST_F(MetadataFetch, TheTrustSettingReplacesTheSystemsAuthorities) {
+    gateway.serve(path(), GatewayResponse::body(object));
+    const auto fetchWith = [&](const std::string& pem) {
+        platform::settings::Settings trusting = settings;
+        trusting.metadataGatewayTrustPem = pem;
+        chain::ApprovedNftMetadataResolver resolver(trusting);
+        return failureOf(resolver.resolve("ipfs://" + kCid));
+    };
+    // The gateway's own certificate: fetched and verified.
+    EXPECT_EQ(fetchWith(gateway.trust().caCertificates().front().toPem().toStdString()), "");
+    // Another certificate, or none (the system's authorities): the gateway is not trusted.
+    const std::string other = zuvo::testing::TestCertificate::make().certificate.toPem().toStdString();
+    for (const std::string& pem : {other, std::string()}) {
+        const std::string failure = fetchWith(pem);
+        EXPECT_NE(failure, "") << (pem.empty() ? "system authorities" : "another certificate");
+    }
+    EXPECT_EQ(gateway.requests().size(), 1u) << "no request reaches an untrusted gateway";
+}
+
 TEST_F(MetadataFetch, ARedirectOrMissingObjectIsAnHttpErrorAfterOneRequest) {
     for (const int status : {301, 404}) {
         TestGateway own;

@@ -54,6 +54,7 @@ ScreensRig::ScreensRig() {
     settings.nodeEndpoint = node.url();
     settings.approvedGenesisHash = node.genesisHash();
     settings.approvedMetadataSha256 = metadata::zuvoRuntimeMetadataSha256();
+    settings.approvedRuntimeCodeSha256 = testRuntimeCodeSha256();
     settings.clock = &clock;
     auth->defaultAnswer = FakeDeviceAuthScript::Answer::verified;
 }

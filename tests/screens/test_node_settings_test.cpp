@@ -14,6 +14,7 @@ TEST(TestNodeSettings, PinTheTestNodesGenesisAndMetadata) {
     zuvo::testing::serveWalletRuntime(node);
     EXPECT_TRUE(zuvo::platform::hex::sameHash(node.genesisHash(), test_node::kGenesisHash));
     EXPECT_EQ(zuvo::testing::metadata::zuvoRuntimeMetadataSha256(), test_node::kMetadataSha256);
+    EXPECT_EQ(zuvo::testing::testRuntimeCodeSha256(), test_node::kRuntimeCodeSha256);
     EXPECT_EQ(node.metadataHex, zuvo::platform::hex::encode(zuvo::testing::metadata::zuvoRuntimeMetadata()));
     EXPECT_EQ(std::string(test_node::kEndpoint), "ws://127.0.0.1:9944");
 }

@@ -4,6 +4,7 @@
 #include "platform/errors/errors.h"
 #include "platform/json/utf8.h"
 
+#include <QSslCertificate>
 #include <QUrl>
 
 #include <memory>
@@ -59,6 +60,12 @@ NativeMetadataHttpFetcher::NativeMetadataHttpFetcher(const platform::settings::S
     _options.chunkTimeout = settings.metadataFetchPhaseTimeout;
     _options.clock = settings.clock;
     _options.trust = std::move(testTrust);
+    if (!_options.trust && !settings.metadataGatewayTrustPem.empty()) {
+        // Only these authorities, and the peer still verified in full against them.
+        QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+        trust.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(settings.metadataGatewayTrustPem)));
+        _options.trust = std::move(trust);
+    }
 }
 
 QCoro::Task<std::vector<uint8_t>> NativeMetadataHttpFetcher::fetch(std::string url, std::size_t expectedLength) const {

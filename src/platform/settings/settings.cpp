@@ -28,6 +28,9 @@ Settings builtIn() {
     s.nodeEndpoint = test_node::kEndpoint;
     s.approvedGenesisHash = test_node::kGenesisHash;
     s.approvedMetadataSha256 = test_node::kMetadataSha256;
+    s.approvedRuntimeCodeSha256 = test_node::kRuntimeCodeSha256;
+    s.metadataGatewayOrigin = test_node::kGatewayOrigin;
+    s.metadataGatewayTrustPem = test_node::kGatewayCertificatePem;
 #endif
     return s;
 }

@@ -28,6 +28,9 @@ struct Settings {
     std::string approvedRuntimeCodeSha256;
     /// Keyed by CID (59 lower-case base32 characters).
     std::map<std::string, ApprovedNftMetadataBinding> approvedNftMetadata;
+    /// PEM certificates the metadata fetch trusts in place of the system's authorities; empty
+    /// (as built in) trusts the system's. Only a build for the loopback test node sets it.
+    std::string metadataGatewayTrustPem;
 
     // Time limits and intervals.
     std::chrono::milliseconds nodeReadinessTimeout{20'000};

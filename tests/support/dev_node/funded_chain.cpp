@@ -2,8 +2,10 @@
 
 #include "support/dev_node/staking_chain.h"
 
+#include "chain/nelk/zuvo_signing_context.h"
 #include "generated/zuvo/pallets/system/queries.h"
 #include "generated/zuvo/types/zuvo_runtime/runtime_call/runtime_call.h"
+#include "platform/crypto/crypto.h"
 #include "platform/errors/errors.h"
 #include "platform/hex/hex.h"
 #include "platform/keys/account_key_pair.h"
@@ -160,8 +162,19 @@ ExtrinsicVerdict settleSubmission(const platform::scale::Bytes& extrinsic, TestN
     return _checkAndSettle(extrinsic, node, settle);
 }
 
+const std::vector<uint8_t>& testRuntimeCode() {
+    static const std::vector<uint8_t> code{0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x2a};
+    return code;
+}
+
+std::string testRuntimeCodeSha256() {
+    return hex::encodeBare(platform::crypto::sha256(testRuntimeCode()));
+}
+
 void serveWalletRuntime(TestNode& node, bool settle) {
     node.metadataHex = hex::encode(metadata::zuvoRuntimeMetadata());
+    node.setStorage(chain::kRuntimeCodeKey, hex::encode(testRuntimeCode()));
+    node.setStorage(chain::kAiPredictionsStorageVersionKey, "0x0300");
     writeSystemBlockStorage(node);
     TestNode* target = &node;
     node.setExtrinsicValidator([target, settle](const platform::scale::Bytes& extrinsic, const TestNode&) {

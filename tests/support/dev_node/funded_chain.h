@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 /// A test node that the whole wallet can work against: it serves the runtime the wallet was built
 /// for, keeps System block storage and account balances, checks the signature of every submitted
@@ -22,6 +23,11 @@ inline constexpr const char* kTestRecipientPhrase =
 
 std::string testAccountAddress();
 std::string testRecipientAddress();
+
+/// The stand-in runtime code the node keeps under ":code"; a wallet pinned to the node approves
+/// its SHA-256 (`testRuntimeCodeSha256`).
+const std::vector<uint8_t>& testRuntimeCode();
+std::string testRuntimeCodeSha256();
 
 /// 10^18.
 const BigInt& oneZuvo();
@@ -42,7 +48,8 @@ BigInt transferFee(const TestNode& node);
 /// the state (see there); for tests that wrap the node's check in their own.
 ExtrinsicVerdict settleSubmission(const platform::scale::Bytes& extrinsic, TestNode& node, bool settle = true);
 
-/// Makes `node` serve the wallet's runtime (metadata, System block storage) and check every
+/// Makes `node` serve the wallet's runtime (metadata, the runtime code, the AiPredictions storage
+/// version 3, System block storage) and check every
 /// submission's signature; an accepted Balances.transfer_allow_death to an Id address moves its
 /// value from the signer to the destination, and the signer pays `transferFee`, in the best and
 /// the finalized state at once. With `settle` false accepted transfers change nothing (a node

@@ -81,9 +81,11 @@ GatewayResponse GatewayResponse::statusOnly(int status, std::vector<std::pair<st
     return r;
 }
 
-TestGateway::TestGateway() : _certificate(TestCertificate::make()) {
+TestGateway::TestGateway() : TestGateway(TestCertificate::make(), 0) {}
+
+TestGateway::TestGateway(TestCertificate certificate, uint16_t port) : _certificate(std::move(certificate)) {
     _server = std::make_unique<_Server>([this](qintptr descriptor) { _accept(descriptor); });
-    if (!_server->listen(QHostAddress::LocalHost, 0)) {
+    if (!_server->listen(QHostAddress::LocalHost, port)) {
         throw std::runtime_error("test gateway: cannot listen: " + _server->errorString().toStdString());
     }
 }

@@ -70,6 +70,8 @@ struct GatewayConnection {
 class TestGateway {
 public:
     TestGateway();
+    /// On a given certificate and port (0: a free one).
+    TestGateway(TestCertificate certificate, uint16_t port);
     ~TestGateway();
     TestGateway(const TestGateway&) = delete;
     TestGateway& operator=(const TestGateway&) = delete;

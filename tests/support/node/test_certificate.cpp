@@ -94,4 +94,12 @@ QSslConfiguration TestCertificate::trustingClientConfiguration() const {
     return config;
 }
 
+TestCertificate TestCertificate::fromPem(const char* certificatePem, const char* keyPem) {
+    TestCertificate out;
+    out.certificate = QSslCertificate(QByteArray(certificatePem), QSsl::Pem);
+    out.privateKey = QSslKey(QByteArray(keyPem), QSsl::Ec, QSsl::Pem);
+    if (out.certificate.isNull() || out.privateKey.isNull()) throw std::runtime_error("test certificate: bad PEM");
+    return out;
+}
+
 } // namespace zuvo::testing

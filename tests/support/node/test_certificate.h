@@ -13,6 +13,9 @@ struct TestCertificate {
     QSslKey privateKey;
 
     static TestCertificate make();
+    /// A fixed certificate and its key, from PEM text (for a program whose clients were built
+    /// to trust it).
+    static TestCertificate fromPem(const char* certificatePem, const char* keyPem);
 
     /// What a node serving this certificate uses.
     QSslConfiguration serverConfiguration() const;

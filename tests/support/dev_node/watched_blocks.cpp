@@ -1,0 +1,105 @@
+#include "support/dev_node/watched_blocks.h"
+
+#include "generated/zuvo/pallets/nfts/queries.h"
+#include "generated/zuvo/pallets/security_budget/queries.h"
+#include "generated/zuvo/types/zuvo_runtime/runtime_call/runtime_call.h"
+#include "platform/errors/errors.h"
+#include "platform/hex/hex.h"
+#include "support/chain_state/chain_state.h"
+#include "support/events/event_list.h"
+#include "support/node/extrinsic_check.h"
+
+namespace zuvo::testing {
+namespace {
+
+namespace hex = platform::hex;
+namespace runtime_call = generated::types::zuvo_runtime::runtime_call;
+namespace budget_call = generated::types::pallet_security_budget::pallet::call;
+namespace nfts_call = generated::types::pallet_nfts::pallet::call;
+namespace multi_address = generated::types::sp_runtime::multiaddress::multi_address;
+using SecurityBudget = generated::pallets::security_budget::Queries;
+using Nfts = generated::pallets::nfts::Queries;
+
+/// The call's effect on one state; calls this node does not model change nothing.
+void _carryOut(const DecodedExtrinsic& extrinsic, TestNode::StorageMap& state) {
+    const auto call = runtime_call::RuntimeCallCodec.decode(extrinsic.call);
+    StatePlanter planter(state);
+    if (const auto* budget = call.getIf<runtime_call::SecurityBudget>()) {
+        if (const auto* claim = budget->value0.getIf<budget_call::ClaimRewardPage>()) {
+            planter.put(SecurityBudget::kClaimedPages, claim->era,
+                        SecurityBudget::ValidatorPage{claim->validator, claim->page}, generated::engine::Empty{});
+        }
+        return;
+    }
+    const auto* nfts = call.getIf<runtime_call::Nfts>();
+    if (nfts == nullptr) return;
+    if (const auto* buy = nfts->value0.getIf<nfts_call::BuyItem>()) {
+        const std::string key = hex::encode(Nfts::kItem.key(buy->collection, buy->item));
+        const auto found = state.find(key);
+        if (found == state.end()) return;
+        auto details = generated::engine::Codec<Nfts::ItemDetails>{}.decode(hex::decode(found->second));
+        details.owner = Nfts::AccountId32(extrinsic.signer);
+        planter.put(Nfts::kItem, buy->collection, buy->item, details);
+        state.erase(hex::encode(Nfts::kItemPriceOf.key(buy->collection, buy->item)));
+    } else if (const auto* price = nfts->value0.getIf<nfts_call::SetPrice>()) {
+        const std::string key = hex::encode(Nfts::kItemPriceOf.key(price->collection, price->item));
+        if (!price->price) {
+            state.erase(key);
+            return;
+        }
+        std::optional<Nfts::AccountId32> buyer;
+        if (price->whitelistedBuyer) {
+            if (const auto* id = price->whitelistedBuyer->getIf<multi_address::Id>()) buyer = id->value0;
+        }
+        planter.put(Nfts::kItemPriceOf, price->collection, price->item, Nfts::ItemPrice{*price->price, buyer});
+    }
+}
+
+} // namespace
+
+std::shared_ptr<WatchedBlocks> makeBlocksForWatches(TestNode& node) {
+    auto blocks = std::make_shared<WatchedBlocks>();
+    node.setWatchHook([blocks](const WatchedSubmission& submission, TestNode& n) {
+        ++blocks->submissions;
+        const auto pause = blocks->pause;
+        std::vector<WatchNotice> notices;
+        notices.push_back(WatchNotice::of("ready").delayed(pause));
+        switch (blocks->ending) {
+        case WatchedBlocks::Ending::dropped:
+            notices.push_back(WatchNotice::of("dropped").delayed(pause));
+            return notices;
+        case WatchedBlocks::Ending::silent:
+            return notices;
+        case WatchedBlocks::Ending::errorNotice:
+            notices.push_back(WatchNotice::failure(-32000, "Watch ended by the node").delayed(pause));
+            return notices;
+        case WatchedBlocks::Ending::finalized:
+            break;
+        }
+        const bool success = blocks->dispatch == WatchedBlocks::Dispatch::success;
+        if (success && blocks->carryOut) {
+            try {
+                const DecodedExtrinsic extrinsic = decodeSignedExtrinsic(submission.extrinsic);
+                _carryOut(extrinsic, n.bestState());
+                _carryOut(extrinsic, n.finalizedState());
+            } catch (const platform::errors::Error&) {
+                // Bytes this node cannot read still go into their block, without an effect.
+            }
+        }
+        const auto event = success ? events::extrinsicSuccess()
+                                   : events::extrinsicFailed(events::moduleError(17, {1, 0, 0, 0}));
+        const std::string included =
+            n.addBlockWith(submission.extrinsic, events::eventListHex({events::applyExtrinsic(0, event)}));
+        const std::string above = n.addBlock();
+        n.setBestHead(above);
+        n.setFinalizedHead(above);
+        writeSystemBlockStorage(n);
+        blocks->inclusionBlocks.push_back(included);
+        notices.push_back(WatchNotice::of("inBlock", platform::json::Value(included)).delayed(pause));
+        notices.push_back(WatchNotice::of("finalized", platform::json::Value(included)).delayed(pause));
+        return notices;
+    });
+    return blocks;
+}
+
+} // namespace zuvo::testing

@@ -370,17 +370,16 @@ QCoro::Task<> WalletHomeScreen::_openNelkOperations() {
         if (shown()) _openingOperations = false;
     });
 
-    // 2. A connection that has just proved ready.
-    auto& connection = lookup<ZuvoWalletProvider>();
-    auto ensuring = connection.ensureConnected();
-    const bool connected = co_await std::move(ensuring);
+    // 2. A connection that has just proved ready: its client and API root are the screen's.
+    auto ensuring = lookup<ZuvoWalletProvider>().ensureReady();
+    const std::optional<chain::ReadyConnection> ready = co_await std::move(ensuring);
     if (!shown()) co_return;
-    const auto provider = connection.provider();
-    const auto api = connection.api();
-    if (!connected || !provider || !api) {
+    if (!ready || !ready->provider || !ready->api) {
         showSnackBar("Not connected to the ZUVO node.");
         co_return;
     }
+    const auto provider = ready->provider;
+    const auto api = ready->api;
 
     // 3. The screen, for the account active now (A); its callback answers only for A.
     const QPointer<WalletHomeScreen> home(this);

@@ -150,7 +150,7 @@ TEST_F(OperationsTest, TheClaimIsPricedAndReviewedInFullAndCancelLeavesNothing) 
     QDialog* dialog = reviewDialog();
     ASSERT_NE(dialog, nullptr) << "a fee at the ceiling opens the review";
     EXPECT_TRUE(screen()->busy());
-    EXPECT_FALSE(rig.button("Read finalized NFT")->isEnabled());
+    EXPECT_FALSE(rig.button("Inspect finalized eligibility")->isEnabled());
 
     const std::string call =
         chain::NelkCallFactory(std::make_shared<generated::zuvo::Zuvo>(nullptr)).claimRewardPage(5, 0, validator(0x41)).callHex();

@@ -1,16 +1,15 @@
 // The operations screen against the test node: its layout and fields, the input parsers and
 // the order in which a button reads its fields, the banner, and Home's way to the screen with
 // its authentication callback.
-#include "screens_rig.h"
+#include "nelk_operations_rig.h"
 
 #include "platform/errors/errors.h"
 #include "platform/ui/banner.h"
+#include "platform/ui/drop_down.h"
 #include "platform/ui/scaffold.h"
 #include "platform/ui/tab_bar.h"
 #include "platform/ui/widgets.h"
 #include "screens/nelk/nelk_operations_screen.h"
-
-#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -22,52 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace zuvo::testing;
+using namespace testing;
 using testing::ScreensRig;
 using Screen = NelkOperationsScreen;
-
-constexpr const char* kOperations = "NELK NFTs and SecurityBudget rewards";
-
-/// The operations screen when it is the top route.
-Screen* operations(ScreensRig& rig) {
-    return qobject_cast<Screen*>(rig.window().navigator().top());
-}
-
-/// Home's operations action, then the screen once it is on top.
-Screen* openOperations(ScreensRig& rig) {
-    click(rig.button(kOperations));
-    spinUntil([&] { return operations(rig) && operations(rig)->isVisible(); }, 10'000);
-    settle();
-    return operations(rig);
-}
-
-QLineEdit* field(ScreensRig& rig, const QString& label) {
-    return findField(&rig.window(), label);
-}
-
-void chooseTab(ScreensRig& rig, const QString& tab) {
-    click(rig.button(tab));
-    settle();
-}
-
-void chooseAction(ScreensRig& rig, Screen::NftAction action) {
-    auto* choice = operations(rig)->findChild<QComboBox*>();
-    ASSERT_NE(choice, nullptr);
-    choice->setCurrentIndex(static_cast<int>(action));
-    emit choice->activated(static_cast<int>(action));
-    settle();
-}
-
-QString banner(ScreensRig& rig) {
-    auto* shown = operations(rig)->findChild<platform::ui::Banner*>();
-    return shown ? shown->message() : QString();
-}
-
-/// Presses a button and waits until its work has ended.
-void press(ScreensRig& rig, const QString& button) {
-    click(rig.button(button));
-    ASSERT_TRUE(spinUntil([&] { return !operations(rig)->busy(); }, 20'000));
-    settle();
-}
 
 // ---- The parsers -------------------------------------------------------------------------
 
@@ -166,6 +122,11 @@ TEST(NelkOperationsScreenTest, TheThreeTabsShowTheirFieldsWithTheirStartingTexts
 
     // NFT actions: what each action shows; a hidden field keeps its text.
     chooseTab(rig, "NFT actions");
+    auto* actions = screen->findChild<platform::ui::DropDown*>();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->label(), "Approved NFT action");
+    EXPECT_EQ(actions->entries(), (QStringList{"setPrice", "buyItem", "createSwap", "claimSwap"}));
+    EXPECT_EQ(actions->shown(), std::optional<QString>("setPrice"));
     EXPECT_EQ(field(rig, "Collection / send collection")->text(), "1");
     EXPECT_EQ(field(rig, "Item / send item")->text(), "");
     EXPECT_EQ(field(rig, "Price / bid / witness amount in ZUVK (optional where allowed)")->text(), "");

@@ -1,16 +1,26 @@
 #include "screens/nelk/nelk_operations_screen.h"
 
+#include "chain/nelk/nelk_transaction_executor.h"
+#include "chain/phase6b/transaction_journal.h"
+#include "core/main/wallet_services.h"
+#include "core/zuvo_chain/zuvo_chain.h"
 #include "platform/async/detach.h"
 #include "platform/errors/errors.h"
+#include "platform/json/json.h"
 #include "platform/ui/banner.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/drop_down.h"
 #include "platform/ui/scaffold.h"
 #include "platform/ui/tab_bar.h"
 #include "platform/ui/widgets.h"
 
-#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -18,7 +28,10 @@ namespace zuvo::screens {
 namespace ui = platform::ui;
 using platform::errors::FormatError;
 using platform::errors::RangeError;
+using platform::errors::StateError;
 using platform::errors::errorText;
+using chain::phase6b::TransactionLifecycleRecord;
+using chain::phase6b::TransactionLifecycleState;
 
 namespace {
 
@@ -47,6 +60,59 @@ void _keepInStep(ui::TextField* a, ui::TextField* b) {
     QObject::connect(b->edit(), &QLineEdit::textChanged, a->edit(), [a](const QString& text) {
         if (a->text() != text) a->setText(text);
     });
+}
+
+QString _flag(bool value) {
+    return value ? "true" : "false";
+}
+
+QString _text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString _nftSnapshotLines(const chain::NelkNftSnapshot& snapshot) {
+    return "Owner: " + _text(snapshot.owner) + "\nSelected account owns it: " + _flag(snapshot.ownedBySelected) +
+           "\nURI: " + _text(snapshot.reference) + "\nSHA-256: " + _text(snapshot.metadata.sha256Hex) +
+           "\nMetadata:\n" + _text(platform::json::toIndented(platform::json::Value(snapshot.metadata.json)));
+}
+
+QString _rewardSnapshotLines(const chain::SecurityBudgetClaimSnapshot& snapshot) {
+    return "Eligible: " + _flag(snapshot.eligible()) + "\nPoints: " + QString::number(snapshot.points) +
+           "\nPage count: " + QString::number(snapshot.pageCount) +
+           "\nEra liability: " + _text(core::zuvo_chain::formatZuvo(snapshot.eraLiability)) +
+           " ZUVK\nClaimed: " + _flag(snapshot.claimed) + "\nExpired: " + _flag(snapshot.expired);
+}
+
+QString _reconciliationText(const TransactionLifecycleRecord& record) {
+    return "Transaction requires reconciliation: " + _text(chain::phase6b::name(record.state())) + " " +
+           _text(record.txHash().value_or(""));
+}
+
+/// What one reviewed operation uses from its start to its end. It belongs to the operation,
+/// not to the screen: the user may leave while the transaction is watched, and the work goes on
+/// to its journalled end.
+struct _Operation {
+    std::shared_ptr<platform::rpc::RpcProvider> provider;
+    std::shared_ptr<generated::zuvo::Zuvo> api;
+    platform::settings::Settings settings;
+    NelkOperationsScreen::Authenticate authenticate;
+    std::string signerAddress;
+    std::shared_ptr<chain::phase6b::Phase6bTransactionJournal> journal;
+    std::shared_ptr<chain::NelkTransactionExecutor> executor;
+    /// The last record the runner delivered.
+    std::optional<TransactionLifecycleRecord> last;
+};
+
+/// Signs the reviewed plan once, submits it and follows it to its final record.
+QCoro::Task<TransactionLifecycleRecord> _submitReviewed(std::shared_ptr<_Operation> operation,
+                                                        chain::NelkPreparedReview review,
+                                                        chain::NelkPostStateVerifier verifyPostState,
+                                                        std::function<void(const TransactionLifecycleRecord&)> onUpdate) {
+    (void)operation;
+    (void)review;
+    (void)verifyPostState;
+    (void)onUpdate;
+    throw StateError("Signing reviewed operations is not available in this build yet. Nothing was signed.");
 }
 
 QLabel* _paragraph(QWidget* parent, const QString& text) {
@@ -173,21 +239,14 @@ void NelkOperationsScreen::build() {
         auto* page = _page(_pages);
         QWidget* content = page->content();
         QVBoxLayout* list = page->column();
-        auto* choice = new QWidget(content);
-        auto* choiceColumn = new QVBoxLayout(choice);
-        choiceColumn->setContentsMargins(0, 0, 0, 0);
-        choiceColumn->setSpacing(4);
-        auto* caption = new QLabel("Approved NFT action", choice);
-        caption->setProperty("fieldCaption", true);
-        choiceColumn->addWidget(caption);
-        _actionChoice = new QComboBox(choice);
-        _actionChoice->setAccessibleName("Approved NFT action");
+        _actionChoice = new ui::DropDown("Approved NFT action", content);
+        QStringList actions;
         for (const NftAction action :
              {NftAction::setPrice, NftAction::buyItem, NftAction::createSwap, NftAction::claimSwap}) {
-            _actionChoice->addItem(nameOf(action));
+            actions << nameOf(action);
         }
-        choiceColumn->addWidget(_actionChoice);
-        list->addWidget(choice);
+        _actionChoice->setEntries(actions, nameOf(_action));
+        list->addWidget(_actionChoice);
         _collection = _field(content, "Collection / send collection", QString(), digits);
         _item = _field(content, "Item / send item", QString(), digits);
         _desiredCollection = _field(content, "Desired / receive collection", "1", digits);
@@ -236,8 +295,11 @@ void NelkOperationsScreen::build() {
 
     connect(_tabs, &ui::TabBar::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
     connect(_banner, &ui::Banner::dismissed, this, [this] { _setMessage(std::nullopt); });
-    connect(_actionChoice, &QComboBox::activated, this, [this](int index) {
-        _action = static_cast<NftAction>(index);
+    connect(_actionChoice, &ui::DropDown::chosen, this, [this](const QString& entry) {
+        for (const NftAction action :
+             {NftAction::setPrice, NftAction::buyItem, NftAction::createSwap, NftAction::claimSwap}) {
+            if (nameOf(action) == entry) _action = action;
+        }
         render();
     });
     connect(_direction->toggle(), &QAbstractButton::toggled, this, [this](bool on) { _priceSentByOfferer = on; });
@@ -265,7 +327,7 @@ void NelkOperationsScreen::render() {
     _buyer->setVisible(_action == NftAction::setPrice);
     _duration->setVisible(_action == NftAction::createSwap);
     _direction->setVisible(swap);
-    if (_actionChoice->currentIndex() != static_cast<int>(_action)) _actionChoice->setCurrentIndex(static_cast<int>(_action));
+    if (_actionChoice->shown() != nameOf(_action)) _actionChoice->setEntries(_actionChoice->entries(), nameOf(_action));
     if (_direction->isChecked() != _priceSentByOfferer) _direction->toggle()->setChecked(_priceSentByOfferer);
 
     // While an action runs the four buttons, the drop-down and the switch rest; the text
@@ -275,8 +337,10 @@ void NelkOperationsScreen::render() {
         control->setEnabled(!_busy);
     }
 
-    _nftSnapshotText->setVisible(!_nftSnapshotText->text().isEmpty());
-    _rewardSnapshotText->setVisible(!_rewardSnapshotText->text().isEmpty());
+    _nftSnapshotText->setVisible(_nftSnapshot.has_value());
+    if (_nftSnapshot) _nftSnapshotText->setText(_nftSnapshotLines(*_nftSnapshot));
+    _rewardSnapshotText->setVisible(_rewardSnapshot.has_value());
+    if (_rewardSnapshot) _rewardSnapshotText->setText(_rewardSnapshotLines(*_rewardSnapshot));
 }
 
 void NelkOperationsScreen::_setMessage(std::optional<QString> message) {
@@ -314,61 +378,218 @@ QCoro::Task<> NelkOperationsScreen::_run(_Handler handler) {
 }
 
 QCoro::Task<> NelkOperationsScreen::_readNft() {
+    // 1. The collection, then the item.
     const uint32_t collection = _requiredU32(_readCollection->text(), "Collection");
     const std::optional<uint32_t> item = _optionalU32(_readItem->text(), "Item");
-    (void)collection;
-    (void)item;
-    throw platform::errors::StateError("The finalized NFT reader is not part of this build yet.");
-    co_return;
+    const auto shown = shownGuard();
+    // 2. One read at a fresh finalized head; the reader belongs to this read.
+    const auto reader = std::make_shared<const chain::NelkNftReader>(_provider, _api,
+                                                                      lookup<core::WalletServices>().settings);
+    auto reading = reader->read(collection, item, _selectedAddress);
+    chain::NelkNftSnapshot snapshot = co_await std::move(reading);
+    if (!shown()) co_return;
+    // 3. The snapshot, and where it was read.
+    _message = "Verified metadata at finalized head " + _text(snapshot.finalizedHead) + ".";
+    _nftSnapshot = std::move(snapshot);
+    render();
 }
 
 QCoro::Task<> NelkOperationsScreen::_inspectReward() {
+    // 1. The era, then the validator, then the page.
     const uint32_t era = _requiredU32(_rewardEra->text(), "Era");
     const std::string validator = _requiredText(_rewardValidator->text());
     const uint32_t page = _requiredU32(_exposurePage->text(), "Page");
-    (void)era;
-    (void)validator;
-    (void)page;
-    throw platform::errors::StateError("The finalized reward-page reader is not part of this build yet.");
-    co_return;
+    const auto shown = shownGuard();
+    // 2. One inspection at a fresh finalized head.
+    const auto reader = std::make_shared<const chain::SecurityBudgetReader>(_provider, _api);
+    auto inspecting = reader->inspect(era, page, validator);
+    chain::SecurityBudgetClaimSnapshot snapshot = co_await std::move(inspecting);
+    if (!shown()) co_return;
+    // 3. What the gate says of it.
+    _message = snapshot.eligible() ? "This finalized reward page passes the native eligibility gate."
+                                   : "This finalized reward page is not currently eligible.";
+    _rewardSnapshot = std::move(snapshot);
+    render();
 }
 
-QCoro::Task<> NelkOperationsScreen::_reviewNftAction() {
+chain::NelkCallPlan NelkOperationsScreen::_buildNftPlan() const {
+    const chain::NelkCallFactory factory(_api);
     // The fields in this order, so that the first bad one names itself.
     const uint32_t collection = _requiredU32(_collection->text(), "Collection");
     const uint32_t item = _requiredU32(_item->text(), "Item");
-    (void)collection;
-    (void)item;
     switch (_action) {
     case NftAction::setPrice: {
-        (void)_optionalZuvo(_amount->text(), "Price");
-        break;
+        const std::optional<core::Amount> price = _optionalZuvo(_amount->text(), "Price");
+        const std::string buyer = _buyer->text().trimmed().toStdString();
+        std::optional<std::string_view> whitelisted;
+        if (!buyer.empty()) whitelisted = buyer;
+        return factory.setPrice(collection, item, price, whitelisted);
     }
-    case NftAction::buyItem:
-        (void)_requiredZuvo(_amount->text());
-        break;
-    case NftAction::createSwap:
-        (void)_requiredU32(_desiredCollection->text(), "Desired collection");
-        (void)_optionalU32(_desiredItem->text(), "Desired item");
-        (void)_optionalZuvo(_amount->text(), "Swap amount");
-        (void)_requiredU32(_duration->text(), "Duration");
-        break;
+    case NftAction::buyItem: {
+        const core::Amount bid = _requiredZuvo(_amount->text());
+        return factory.buyItem(bid, collection, item);
+    }
+    case NftAction::createSwap: {
+        const uint32_t desiredCollection = _requiredU32(_desiredCollection->text(), "Desired collection");
+        const std::optional<uint32_t> desiredItem = _optionalU32(_desiredItem->text(), "Desired item");
+        const std::optional<core::Amount> price = _optionalZuvo(_amount->text(), "Swap amount");
+        const uint32_t duration = _requiredU32(_duration->text(), "Duration");
+        return factory.createSwap(collection, item, desiredCollection, desiredItem, price, _priceSentByOfferer,
+                                  duration);
+    }
     case NftAction::claimSwap:
-        (void)_requiredU32(_desiredCollection->text(), "Receive collection");
-        (void)_requiredU32(_desiredItem->text(), "Receive item");
-        (void)_optionalZuvo(_amount->text(), "Witness amount");
         break;
     }
-    throw platform::errors::StateError("Reviewed NFT actions are not part of this build yet.");
-    co_return;
+    const uint32_t receiveCollection = _requiredU32(_desiredCollection->text(), "Receive collection");
+    const uint32_t receiveItem = _requiredU32(_desiredItem->text(), "Receive item");
+    const std::optional<core::Amount> witness = _optionalZuvo(_amount->text(), "Witness amount");
+    return factory.claimSwap(collection, item, receiveCollection, receiveItem, witness, _priceSentByOfferer);
+}
+
+QCoro::Task<> NelkOperationsScreen::_reviewNftAction() {
+    chain::NelkCallPlan plan = _buildNftPlan();
+    chain::NelkPostStateVerifier verifier =
+        chain::nftPostStateVerifier(_provider, _api, lookup<core::WalletServices>().settings, plan, _selectedAddress);
+    auto reviewing = _reviewAndSubmit(std::move(plan), std::move(verifier));
+    co_await std::move(reviewing);
 }
 
 QCoro::Task<> NelkOperationsScreen::_reviewRewardClaim() {
-    (void)_requiredU32(_rewardEra->text(), "Era");
-    (void)_requiredText(_rewardValidator->text());
-    (void)_requiredU32(_exposurePage->text(), "Page");
-    throw platform::errors::StateError("Reviewed reward claims are not part of this build yet.");
-    co_return;
+    // 1. The fields as the inspection reads them, and the page afresh: an earlier inspection
+    // counts for nothing.
+    const uint32_t era = _requiredU32(_rewardEra->text(), "Era");
+    const std::string validator = _requiredText(_rewardValidator->text());
+    const uint32_t page = _requiredU32(_exposurePage->text(), "Page");
+    const auto shown = shownGuard();
+    const auto provider = _provider;
+    const auto api = _api;
+    const platform::settings::Settings settings = lookup<core::WalletServices>().settings;
+    const auto reader = std::make_shared<const chain::SecurityBudgetReader>(provider, api);
+    auto inspecting = reader->inspect(era, page, validator);
+    chain::SecurityBudgetClaimSnapshot fresh = co_await std::move(inspecting);
+    // 2. The gate, at that fresh finalized head.
+    if (!fresh.eligible()) throw StateError("The fresh finalized reward-page gate did not pass.");
+    // Nothing is priced or signed for a screen that is gone.
+    if (!shown()) co_return;
+    // 3. The fresh snapshot is the one shown.
+    _rewardSnapshot = fresh;
+    render();
+    // 4-5. The claim of exactly that page, checked afterwards against it.
+    chain::NelkCallPlan plan = chain::NelkCallFactory(api).claimRewardPage(fresh.era, fresh.page, fresh.validator);
+    chain::NelkPostStateVerifier verifier = chain::rewardPostStateVerifier(provider, api, settings, fresh);
+    auto reviewing = _reviewAndSubmit(std::move(plan), std::move(verifier));
+    co_await std::move(reviewing);
+}
+
+QCoro::Task<> NelkOperationsScreen::_reviewAndSubmit(chain::NelkCallPlan plan,
+                                                     chain::NelkPostStateVerifier verifyPostState) {
+    const auto shown = shownGuard();
+    const QPointer<NelkOperationsScreen> screen(this);
+    // 1. The operation's own executor over a new journal object, and everything else it uses.
+    const core::WalletServices& services = lookup<core::WalletServices>();
+    auto operation = std::make_shared<_Operation>();
+    operation->provider = _provider;
+    operation->api = _api;
+    operation->settings = services.settings;
+    operation->authenticate = _authenticate;
+    operation->signerAddress = _selectedAddress;
+    operation->journal = std::make_shared<chain::phase6b::Phase6bTransactionJournal>(*services.store);
+    operation->executor =
+        std::make_shared<chain::NelkTransactionExecutor>(operation->provider, operation->api, operation->settings);
+
+    // 2-3. Priced after the first authentication; a refusal, or a screen gone, ends it silently.
+    auto preparing = operation->executor->prepareReview(operation->authenticate, std::move(plan),
+                                                        operation->signerAddress);
+    const std::optional<chain::NelkPreparedReview> review = co_await std::move(preparing);
+    if (!review || !shown()) co_return;
+
+    // 4. The screen's own ceiling, before any dialog.
+    if (review->fee > _approvedOperationFeeCeiling()) {
+        throw StateError("Estimated fee exceeds the approved 0.000000005 ZUVK ceiling.");
+    }
+
+    // 5-6. Everything that will be signed, and the user's answer.
+    auto asking = _confirmReview(*review);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !shown()) co_return;
+
+    // 7-8. Signed once and watched; the banner follows every journalled state while shown. The
+    // last record stays with the operation.
+    const std::weak_ptr<_Operation> watched = operation;
+    auto onUpdate = [screen, shown, watched](const TransactionLifecycleRecord& record) {
+        if (const auto alive = watched.lock()) alive->last = record;
+        if (!shown() || !screen) return;
+        screen->_message = "Transaction state: " + _text(chain::phase6b::name(record.state()));
+        screen->render();
+    };
+    std::optional<TransactionLifecycleRecord> final;
+    try {
+        auto submitting = _submitReviewed(operation, *review, std::move(verifyPostState), onUpdate);
+        final = co_await std::move(submitting);
+    } catch (const std::exception& e) {
+        // Once a hash was journalled and the record is not failed, the transaction may be on
+        // chain: never "Stopped safely" then.
+        const std::optional<TransactionLifecycleRecord>& last = operation->last;
+        if (!last || !last->txHash() || last->state() == TransactionLifecycleState::failed) throw;
+        if (!shown()) co_return;
+        _message = _reconciliationText(*last) + "\n" + QString::fromStdString(errorText(e));
+        render();
+        co_return;
+    }
+    if (!shown()) co_return;
+
+    // 9. The end.
+    _message = endText(*final);
+    render();
+}
+
+QString NelkOperationsScreen::endText(const TransactionLifecycleRecord& record) {
+    if (record.state() == TransactionLifecycleState::succeeded) {
+        return "Finalized and verified: " + _text(record.txHash().value_or(""));
+    }
+    return _reconciliationText(record);
+}
+
+QString NelkOperationsScreen::reviewText(const chain::NelkPreparedReview& review) {
+    const chain::NelkCallPlan& plan = review.plan;
+    return _text(plan.title + "\n\n" + plan.pallet + "." + plan.callName + "\n" +
+                 platform::json::toIndented(platform::json::Value(plan.argumentsSummary)) +
+                 "\n\nSigner: " + review.signerAddress + "\nEstimated fee: " +
+                 core::zuvo_chain::formatZuvo(review.fee) + " ZUVK\nTip: 0 ZUVK\nCall: " + review.callHex);
+}
+
+QCoro::Task<bool> NelkOperationsScreen::_confirmReview(const chain::NelkPreparedReview& review) {
+    auto* dialog = new QDialog(this);
+    dialog->setWindowTitle(kReviewTitle);
+    dialog->setObjectName("nelkReviewDialog");
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(16);
+    auto* heading = new QLabel(dialog);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setText(kReviewTitle);
+    heading->setProperty("dialogTitle", true);
+    column->addWidget(heading);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* text = new ui::SelectableText(reviewText(review));
+    text->setObjectName("reviewText");
+    scroll->setWidget(text);
+    column->addWidget(scroll, 1);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = new ui::TextButton("Cancel", dialog);
+    auto* sign = new ui::FilledButton("Authenticate and sign once", dialog);
+    actions->addWidget(cancel);
+    actions->addWidget(sign);
+    column->addLayout(actions);
+    dialog->setMinimumSize(420, 480);
+    connect(cancel, &QAbstractButton::clicked, dialog, &QDialog::reject);
+    connect(sign, &QAbstractButton::clicked, dialog, &QDialog::accept);
+    const int answer = co_await ui::awaitDialog(dialog);
+    co_return answer == QDialog::Accepted;
 }
 
 } // namespace zuvo::screens

@@ -4,6 +4,10 @@
 
 // moc cannot parse the coroutine headers; it does not need them.
 #ifndef Q_MOC_RUN
+#include "chain/nelk/nelk_call_plan.h"
+#include "chain/nelk/nelk_chain_services.h"
+#include "chain/nelk/nelk_post_state_checks.h"
+#include "chain/phase6b/transaction_lifecycle.h"
 #include "core/main/amounts.h"
 #include "generated/zuvo/zuvo/zuvo.h"
 #include "platform/rpc/rpc_provider.h"
@@ -17,13 +21,13 @@
 #include <optional>
 #include <string>
 
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 
 namespace zuvo::platform::ui {
 class Banner;
+class DropDown;
 class SelectableText;
 class SwitchTile;
 class TabBar;
@@ -51,6 +55,12 @@ public:
                          Authenticate authenticate);
 
     static constexpr const char* kTitle = "ZUVO NELK Assets & Rewards";
+    static constexpr const char* kReviewTitle = "Review exact ZUVO NELK transaction";
+
+    /// The review dialog's text: everything that will be signed, with its fee.
+    static QString reviewText(const chain::NelkPreparedReview& review);
+    /// The banner's text for a final record.
+    static QString endText(const chain::phase6b::TransactionLifecycleRecord& record);
 
     // The input parsers; each gives a value or throws a FormatError or RangeError with the
     // texts below.
@@ -96,6 +106,13 @@ private:
     QCoro::Task<> _inspectReward();
     QCoro::Task<> _reviewNftAction();
     QCoro::Task<> _reviewRewardClaim();
+    /// The plan of the chosen NFT action, its fields read in a fixed order.
+    chain::NelkCallPlan _buildNftPlan() const;
+    /// Prices `plan`, shows its review and, once confirmed, signs it once and follows it to its
+    /// end; what it uses belongs to the operation, which outlives the screen.
+    QCoro::Task<> _reviewAndSubmit(chain::NelkCallPlan plan, chain::NelkPostStateVerifier verifyPostState);
+    /// The review dialog; true only for "Authenticate and sign once".
+    QCoro::Task<bool> _confirmReview(const chain::NelkPreparedReview& review);
 
     void _setMessage(std::optional<QString> message);
     void _press(_Handler handler, const char* what);
@@ -110,6 +127,9 @@ private:
     bool _priceSentByOfferer = true;
     bool _busy = false;
     std::optional<QString> _message;
+    /// The last successful NFT read and the last reward page shown.
+    std::optional<chain::NelkNftSnapshot> _nftSnapshot;
+    std::optional<chain::SecurityBudgetClaimSnapshot> _rewardSnapshot;
 
     platform::ui::TabBar* _tabs = nullptr;
     QStackedWidget* _pages = nullptr;
@@ -130,7 +150,7 @@ private:
     platform::ui::TextField* _rewardValidator = nullptr;
     platform::ui::TextField* _exposurePage = nullptr;
 
-    QComboBox* _actionChoice = nullptr;
+    platform::ui::DropDown* _actionChoice = nullptr;
     platform::ui::SwitchTile* _direction = nullptr;
     QPushButton* _readButton = nullptr;
     QPushButton* _reviewActionButton = nullptr;

@@ -1,4 +1,5 @@
-// One generated codec (chosen by ZUVO_FUZZ_TYPE when the target is built): any bytes either
+// One generated codec (chosen by ZUVO_FUZZ_TYPE when the target is built, or by ZUVO_FUZZ_CODEC
+// when the corpus replay runs): any bytes either
 // decode or throw one of our errors; a decoded value re-encodes in exactly sizeHint bytes to
 // bytes that decode to an equal value with an equal hash, and its JSON form can be written.
 #include "generated/zuvo/types/frame_system/account_info/account_info.h"
@@ -24,7 +25,9 @@
 #include "generated/zuvo/types/zuvo_runtime/runtime_call/runtime_call.h"
 #include "platform/errors/errors.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace fuzzed {
 namespace t = ::zuvo::generated::types;
@@ -52,9 +55,10 @@ using ItemPrice = t::tuples::Tuple2<::zuvo::generated::engine::U128,
 using RuntimeCall = t::zuvo_runtime::runtime_call::RuntimeCall;
 } // namespace fuzzed
 
-using Fuzzed = fuzzed::ZUVO_FUZZ_TYPE;
+namespace {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+template <class Fuzzed>
+int fuzzCodec(const uint8_t* data, size_t size) {
     const ::zuvo::generated::engine::Codec<Fuzzed> codec;
     ::zuvo::platform::scale::ByteInput in({data, size});
     Fuzzed value;
@@ -72,3 +76,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)::zuvo::platform::json::toCompact(codec.toJson(value));
     return 0;
 }
+
+} // namespace
+
+#ifdef ZUVO_FUZZ_TYPE
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzCodec<fuzzed::ZUVO_FUZZ_TYPE>(data, size);
+}
+
+#else
+
+// One binary for every codec (the corpus replay of the test builds): ZUVO_FUZZ_CODEC names the
+// codec, as ZUVO_FUZZ_TYPE does in the fuzz build.
+#define ZUVO_FUZZED_CODECS(X)                                                                                       \
+    X(MultiAddress) X(RewardDestination) X(DispatchError) X(DispatchEventInfo) X(RuntimeCall) X(PriceWithDirection) \
+    X(AccountInfo) X(Nominations) X(StakingLedger) X(ActiveEraInfo) X(Exposure) X(PagedExposureMetadata)           \
+    X(ValidatorPrefs) X(CollectionDetails) X(CollectionMetadata) X(ItemDetails) X(ItemMetadata) X(PendingSwap)     \
+    X(ItemPrice) X(EraBudget) X(EventRecords)
+
+namespace {
+
+using Harness = int (*)(const uint8_t*, size_t);
+
+Harness chosenHarness() {
+    const char* name = std::getenv("ZUVO_FUZZ_CODEC");
+    const std::string_view chosen = name != nullptr ? name : "";
+#define ZUVO_FUZZED_CODEC_ROW(Name)                                                                                 \
+    if (chosen == #Name) return &fuzzCodec<fuzzed::Name>;
+    ZUVO_FUZZED_CODECS(ZUVO_FUZZED_CODEC_ROW)
+#undef ZUVO_FUZZED_CODEC_ROW
+    std::fprintf(stderr, "ZUVO_FUZZ_CODEC names no fuzzed codec: \"%s\"\n", name != nullptr ? name : "");
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const Harness harness = chosenHarness();
+    return harness(data, size);
+}
+
+#endif

@@ -1,6 +1,6 @@
 // Journal text: any text either decodes or throws one of our errors; decoded records encode to a
 // document that decodes to the same records and encodes to the same text again.
-#include "chain/phase6b/transaction_journal.h"
+#include "chain/phase6b/transaction_lifecycle_codec.h"
 #include "platform/errors/errors.h"
 
 #include <cstdlib>

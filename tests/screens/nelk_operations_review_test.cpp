@@ -5,6 +5,7 @@
 #include "nelk_operations_rig.h"
 
 #include "chain/nelk/nelk_call_plan.h"
+#include "platform/async/completion.h"
 #include "platform/json/json.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +273,27 @@ TEST_F(OperationsTest, LeavingWhileTheReviewIsOpenEndsTheOperationSilently) {
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_TRUE(journal().empty());
     EXPECT_TRUE(rig.node.requestsFor("author_submitAndWatchExtrinsic").empty());
+}
+
+TEST_F(OperationsTest, LeavingWhileTheEstimateIsAuthenticatedOpensNoDialog) {
+    plantPage(0x41);
+    open();
+    fillReward("5", validator(0x41), "0");
+    rig.auth->pending = std::make_shared<platform::async::Completion<bool>>();
+    rig.auth->answers = {Answer::pending};
+    click(rig.button("Recheck, review and claim once"));
+    ASSERT_TRUE(spinUntil([&] { return rig.auth->reasons.size() == 1; }));
+    rig.window().navigator().pop();
+    settle(20);
+    // The user authenticates after all: the fee is still priced, but nothing is shown for the
+    // screen that is gone.
+    const size_t priced = rig.node.count("payment_queryInfo");
+    rig.auth->pending->setValue(true);
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("payment_queryInfo") == priced + 1; }));
+    settle(50);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(rig.window().navigator().depth(), 1);
+    EXPECT_TRUE(journal().empty());
 }
 
 } // namespace

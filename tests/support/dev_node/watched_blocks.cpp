@@ -90,9 +90,11 @@ std::shared_ptr<WatchedBlocks> makeBlocksForWatches(TestNode& node) {
                                    : events::extrinsicFailed(events::moduleError(17, {1, 0, 0, 0}));
         const std::string included =
             n.addBlockWith(submission.extrinsic, events::eventListHex({events::applyExtrinsic(0, event)}));
-        const std::string above = n.addBlock();
-        n.setBestHead(above);
-        n.setFinalizedHead(above);
+        // The block above it is finalized and one more is the best block, so that reads at the
+        // finalized head keep seeing the finalized state (the node serves a head that is both
+        // from its best state).
+        n.setFinalizedHead(n.addBlock());
+        n.setBestHead(n.addBlock());
         writeSystemBlockStorage(n);
         blocks->inclusionBlocks.push_back(included);
         notices.push_back(WatchNotice::of("inBlock", platform::json::Value(included)).delayed(pause));

@@ -16,7 +16,7 @@ struct WatchedBlocks {
     enum class Dispatch { success, failed };
     enum class Ending {
         /// ready, inBlock, finalized: the extrinsic in a block with its events, that block
-        /// finalized by one more block on top.
+        /// finalized by the block on top of it.
         finalized,
         /// ready, then dropped; no block.
         dropped,
@@ -42,7 +42,7 @@ struct WatchedBlocks {
 /// Makes `node` carry accepted watched submissions into blocks as `WatchedBlocks` says. The
 /// call's effect is written into the best and the finalized state before the notices go out;
 /// the inclusion block holds System.Events (System.ExtrinsicSuccess, or System.ExtrinsicFailed
-/// with a module error), and the block above it becomes best and finalized.
+/// with a module error); the block above it becomes the finalized head and one more the best.
 std::shared_ptr<WatchedBlocks> makeBlocksForWatches(TestNode& node);
 
 } // namespace zuvo::testing

@@ -495,7 +495,8 @@ QCoro::Task<> NelkOperationsScreen::_reviewAndSubmit(chain::NelkCallPlan plan,
     operation->signerAddress = _selectedAddress;
     operation->journal = std::make_shared<chain::phase6b::Phase6bTransactionJournal>(*services.store);
     operation->executor =
-        std::make_shared<chain::NelkTransactionExecutor>(operation->provider, operation->api, operation->settings);
+        std::make_shared<chain::NelkTransactionExecutor>(operation->provider, operation->api, operation->journal,
+                                                         operation->settings);
 
     // 2-3. Priced after the first authentication; a refusal, or a screen gone, ends it silently.
     auto preparing = operation->executor->prepareReview(operation->authenticate, std::move(plan),

@@ -6,9 +6,15 @@
 
 #include "chain/nelk/nelk_call_plan.h"
 #include "platform/async/completion.h"
+#include "generated/zuvo/pallets/security_budget/queries.h"
+#include "platform/crypto/crypto.h"
+#include "platform/hex/hex.h"
 #include "platform/json/json.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 namespace zuvo::screens {
 namespace {
@@ -294,6 +300,227 @@ TEST_F(OperationsTest, LeavingWhileTheEstimateIsAuthenticatedOpensNoDialog) {
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_EQ(rig.window().navigator().depth(), 1);
     EXPECT_TRUE(journal().empty());
+}
+
+// ---- Signed once and watched ------------------------------------------------------------------
+
+/// The states of one record in the order the journal held them.
+std::vector<std::string> journalledStates(const FakeSecureStore& store) {
+    std::vector<std::string> out;
+    for (const auto& call : store.calls()) {
+        if (call.kind != FakeSecureStore::Call::Kind::Write || !call.value) continue;
+        if (call.key != chain::phase6b::Phase6bTransactionJournal::kRecordName) continue;
+        const auto records = chain::phase6b::TransactionLifecycleCodec::decode(*call.value);
+        if (records.empty()) continue;
+        const std::string state(chain::phase6b::name(records.front().state()));
+        if (out.empty() || out.back() != state) out.push_back(state);
+    }
+    return out;
+}
+
+std::string hashOf(const platform::scale::Bytes& extrinsic) {
+    return platform::hex::encode(platform::crypto::blake2b256(extrinsic));
+}
+
+class SubmissionTest : public OperationsTest {
+protected:
+    void SetUp() override {
+        plantPage(0x41);
+        open();
+        fillReward("5", validator(0x41), "0");
+    }
+    /// "Recheck, review and claim once", then "Authenticate and sign once" in the review.
+    void claim() {
+        click(rig.button("Recheck, review and claim once"));
+        QDialog* dialog = reviewDialog();
+        ASSERT_NE(dialog, nullptr);
+        click(findButton(dialog, "Authenticate and sign once"));
+    }
+    void claimToEnd() {
+        claim();
+        ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 30'000));
+        settle();
+    }
+    std::string submittedHash() const {
+        const auto& submitted = rig.node.submittedExtrinsics();
+        return submitted.empty() ? std::string() : hashOf(submitted.back());
+    }
+    bool claimedOnNode() {
+        using SecurityBudget = generated::pallets::security_budget::Queries;
+        const auto key = platform::hex::encode(SecurityBudget::kClaimedPages.key(
+            5u, SecurityBudget::ValidatorPage{SecurityBudget::AccountId32(filled(0x41)), 0u}));
+        return rig.node.finalizedState().contains(key);
+    }
+};
+
+TEST_F(SubmissionTest, TheClaimIsSignedOnceWatchedToFinalityAndVerified) {
+    // Each notice a second apart on the node's clock, so that the banner can be seen following.
+    FakeClock nodeClock;
+    rig.node.setClock(&nodeClock);
+    blocks->pause = 1s;
+    claim();
+    std::vector<QString> seen;
+    for (int step = 0; step < 10 && screen()->busy(); ++step) {
+        spinUntil([&] { return seen.empty() || banner(rig) != seen.back(); }, 2'000);
+        if (seen.empty() || banner(rig) != seen.back()) seen.push_back(banner(rig));
+        nodeClock.advance(1s);
+    }
+    ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 30'000));
+    settle();
+    const std::string hash = submittedHash();
+    ASSERT_EQ(rig.node.submittedExtrinsics().size(), 1u);
+    EXPECT_EQ(banner(rig), q("Finalized and verified: " + hash));
+    saveScreenshot(&rig.window(), "operations_finalized_and_verified");
+    EXPECT_TRUE(std::find(seen.begin(), seen.end(), "Transaction state: submitted") != seen.end());
+    EXPECT_TRUE(std::find(seen.begin(), seen.end(), "Transaction state: inBlock") != seen.end());
+    EXPECT_EQ(rig.auth->reasons, (std::vector<std::string>{"Authenticate to estimate the SecurityBudget.claim_reward_page fee",
+                                                           "Authenticate to sign SecurityBudget.claim_reward_page"}));
+    const auto records = journal();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().state(), chain::phase6b::TransactionLifecycleState::succeeded);
+    EXPECT_EQ(records.front().txHash(), std::optional<std::string>(hash));
+    EXPECT_EQ(journalledStates(rig.store), (std::vector<std::string>{"awaitingAuthentication", "signing", "submitting",
+                                                                     "submitted", "inBlock", "finalized", "succeeded"}));
+    EXPECT_TRUE(claimedOnNode());
+}
+
+TEST_F(SubmissionTest, EachEndStateHasItsBannerAndItsJournalRecord) {
+    struct Row {
+        const char* what;
+        uint8_t validator;
+        std::function<void()> arrange;
+        std::string state;
+        bool withHash;
+    };
+    const std::vector<Row> rows = {
+        {"the call failed in its block", 0x51, [&] { blocks->dispatch = WatchedBlocks::Dispatch::failed; }, "failed", true},
+        {"the pool dropped it", 0x52, [&] { blocks->ending = WatchedBlocks::Ending::dropped; }, "unknownNeedsVerification",
+         true},
+        {"the page is not claimed afterwards", 0x53, [&] { blocks->carryOut = false; }, "unknownNeedsVerification", true},
+        {"the signing authentication refused", 0x54, [&] { rig.auth->answers = {Answer::verified, Answer::refused}; },
+         "failed", false},
+    };
+    std::set<std::string> seen;
+    for (const Row& row : rows) {
+        *blocks = WatchedBlocks{};
+        plantPage(row.validator);
+        fillReward("5", validator(row.validator), "0");
+        row.arrange();
+        const size_t submitted = rig.node.submittedExtrinsics().size();
+        claim();
+        if (!row.withHash) {
+            // The PIN prompt that follows the refused device check is cancelled.
+            ASSERT_TRUE(spinUntil([] { return openDialog() != nullptr && openDialog()->windowTitle() != Screen::kReviewTitle; }))
+                << row.what;
+            click(findButton(openDialog(), "Cancel"));
+        }
+        ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 30'000)) << row.what;
+        settle();
+        // This row's record: the one the journal did not hold before.
+        std::optional<chain::phase6b::TransactionLifecycleRecord> found;
+        for (const auto& record : journal()) {
+            if (!seen.contains(record.id())) found = record;
+        }
+        ASSERT_TRUE(found) << row.what;
+        const auto& record = *found;
+        seen.insert(record.id());
+        const std::string hash = record.txHash().value_or("");
+        EXPECT_EQ(hash.empty(), !row.withHash) << row.what;
+        if (row.withHash) {
+            EXPECT_EQ(hash, submittedHash()) << row.what;
+        }
+        EXPECT_EQ(rig.node.submittedExtrinsics().size(), submitted + (row.withHash ? 1 : 0)) << row.what;
+        const std::string state(chain::phase6b::name(record.state()));
+        EXPECT_EQ(state, row.state) << row.what;
+        EXPECT_EQ(banner(rig).toStdString(), "Transaction requires reconciliation: " + state + " " + hash) << row.what;
+    }
+    saveScreenshot(&rig.window(), "operations_reconciliation");
+}
+
+TEST_F(SubmissionTest, OnceAHashIsJournalledAFailureNeverReadsStoppedSafely) {
+    struct Row {
+        const char* what;
+        uint8_t validator;
+        bool refused;
+        WatchedBlocks::Ending ending;
+    };
+    for (const Row& row : {Row{"the watched submission refused", 0x61, true, WatchedBlocks::Ending::finalized},
+                           Row{"an error notice on the watch", 0x62, false, WatchedBlocks::Ending::errorNotice},
+                           Row{"no status until the deadline", 0x63, false, WatchedBlocks::Ending::silent}}) {
+        *blocks = WatchedBlocks{};
+        blocks->ending = row.ending;
+        TestNode& node = rig.node;
+        node.setExtrinsicValidator([&node, refused = row.refused](const platform::scale::Bytes& bytes, const TestNode&) {
+            return refused ? ExtrinsicVerdict::refuse("Transaction is outdated") : settleSubmission(bytes, node);
+        });
+        plantPage(row.validator);
+        fillReward("5", validator(row.validator), "0");
+        const size_t submitted = rig.node.submittedExtrinsics().size();
+        claim();
+        ASSERT_TRUE(spinUntil([&] { return rig.node.submittedExtrinsics().size() == submitted + 1; })) << row.what;
+        // The confirmation window runs on the wallet's clock.
+        ASSERT_TRUE(rig.advanceUntil([&] { return !screen()->busy(); }, 20s, rig.settings.operationDeadline + 60s))
+            << row.what;
+        settle();
+        const QString shown = banner(rig);
+        EXPECT_FALSE(shown.startsWith("Stopped safely")) << row.what << ": " << shown.toStdString();
+        std::string state;
+        for (const auto& record : journal()) {
+            if (record.txHash() == submittedHash()) state = chain::phase6b::name(record.state());
+        }
+        ASSERT_FALSE(state.empty()) << row.what;
+        EXPECT_TRUE(shown.startsWith(q("Transaction requires reconciliation: " + state + " " + submittedHash())))
+            << row.what << ": " << shown.toStdString();
+    }
+}
+
+TEST_F(SubmissionTest, LeavingDuringTheWatchLetsTheOperationEndAndItsIntentStaysGuarded) {
+    // Left while the block is awaited: the journal still reaches its end.
+    FakeClock nodeClock;
+    rig.node.setClock(&nodeClock);
+    blocks->pause = 1s;
+    claim();
+    ASSERT_TRUE(spinUntil([&] { return rig.node.submittedExtrinsics().size() == 1; }));
+    rig.window().navigator().pop();
+    settle(20);
+    for (int i = 0; i < 5; ++i) {
+        nodeClock.advance(1s);
+        settle(20);
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        const auto records = journal();
+        return !records.empty() && records.front().state() == chain::phase6b::TransactionLifecycleState::succeeded;
+    })) << "the operation went on without its screen";
+    EXPECT_TRUE(claimedOnNode());
+
+    // Left while a watch says nothing: the same page again is refused while it is unresolved.
+    rig.node.setClock(&platform::async::systemClock());
+    *blocks = WatchedBlocks{};
+    blocks->ending = WatchedBlocks::Ending::silent;
+    plantPage(0x71);
+    ASSERT_NE(openOperations(rig), nullptr);
+    fillReward("5", validator(0x71), "0");
+    claim();
+    ASSERT_TRUE(spinUntil([&] { return banner(rig) == "Transaction state: submitted"; }));
+    rig.window().navigator().pop();
+    settle(20);
+    ASSERT_NE(openOperations(rig), nullptr);
+    fillReward("5", validator(0x71), "0");
+    const size_t submitted = rig.node.submittedExtrinsics().size();
+    claim();
+    ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 30'000));
+    settle();
+    EXPECT_EQ(banner(rig), "Stopped safely: A transaction for this intent is already active or needs verification.");
+    EXPECT_EQ(rig.node.submittedExtrinsics().size(), submitted);
+    // The silent watch ends at its deadline, unresolved, with nobody to show it to.
+    EXPECT_TRUE(rig.advanceUntil(
+        [&] {
+            for (const auto& record : journal()) {
+                if (record.state() == chain::phase6b::TransactionLifecycleState::unknownNeedsVerification) return true;
+            }
+            return false;
+        },
+        20s, rig.settings.operationDeadline + 60s));
 }
 
 } // namespace

@@ -108,11 +108,12 @@ QCoro::Task<TransactionLifecycleRecord> _submitReviewed(std::shared_ptr<_Operati
                                                         chain::NelkPreparedReview review,
                                                         chain::NelkPostStateVerifier verifyPostState,
                                                         std::function<void(const TransactionLifecycleRecord&)> onUpdate) {
-    (void)operation;
-    (void)review;
-    (void)verifyPostState;
-    (void)onUpdate;
-    throw StateError("Signing reviewed operations is not available in this build yet. Nothing was signed.");
+    auto submitting = operation->executor->submitReviewed(operation->authenticate,
+                                                          NelkOperationsScreen::_approvedOperationFeeCeiling(),
+                                                          std::move(onUpdate), std::move(review),
+                                                          std::move(verifyPostState));
+    TransactionLifecycleRecord record = co_await std::move(submitting);
+    co_return record;
 }
 
 QLabel* _paragraph(QWidget* parent, const QString& text) {

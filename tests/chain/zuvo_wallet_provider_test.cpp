@@ -166,7 +166,11 @@ TEST(ZuvoWalletProvider, DestroyedAtAnyMomentNothingResumesOnIt) {
         auto suspended = c.reach(node, *rig.provider);
         spinUntil([] { return false; }, 20);
         rig.provider.reset();
-        // Whatever was awaited ends now: time limits pass, sockets close, the node answers.
+        // Its clients are closed with it, so what waited on them ends at once, before any time
+        // limit, and no client goes on reconnecting for the rest of the run.
+        EXPECT_TRUE(spinUntil([&] { return suspended.isReady(); }, kLimitMs)) << "still waiting after the destruction";
+        for (const auto& client : rig.clients) EXPECT_EQ(client->socketState(), rpc::SocketState::closed);
+        // Whatever else was awaited ends now: time limits pass, sockets close, the node answers.
         clock.advance(20s);
         spinUntil([] { return false; }, 1200);
         runTask(std::move(suspended), kLimitMs);

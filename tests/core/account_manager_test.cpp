@@ -218,6 +218,12 @@ TEST_F(AccountManagerTest, AFailedSaveLeavesMemoryAsTheStoreHoldsItAndNotifies) 
         ASSERT_TRUE(accounts.activeAccount());
         EXPECT_EQ(accounts.activeAccount()->id, reloaded.activeAccount()->id);
         EXPECT_GE(changed.count(), 1);
+        // An added account the store lists after all (only its active id failed) is offered
+        // for its one-time reveal like any other.
+        for (const auto& listed : reloaded.accounts()) {
+            if (listed.id == "100" || listed.id == "200") continue;
+            EXPECT_EQ(accounts.getPendingRevealMnemonic(listed.id), std::string(kPhraseA)) << listed.id;
+        }
     }
 }
 

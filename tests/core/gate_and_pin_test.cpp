@@ -499,6 +499,14 @@ TEST_F(AutoLockTest, QtsApplicationStateDrivesTheLockAndTimeAsleepCounts) {
     openUnlockedWithDialog();
     for (auto away : {Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationSuspended}) {
         SCOPED_TRACE(static_cast<int>(away));
+        // A short absence first: it must be timed from this state's own notification, not from
+        // an earlier absence hours ago.
+        Q_EMIT qGuiApp->applicationStateChanged(away);
+        EXPECT_TRUE(keys().isUnlocked()) << "going away does not lock";
+        clock.now += std::chrono::seconds(5);
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        EXPECT_TRUE(keys().isUnlocked()) << "5 s away does not lock";
+
         Q_EMIT qGuiApp->applicationStateChanged(away);
         clock.now += std::chrono::seconds(5);
         clock.asleep += std::chrono::hours(3);  // the lid was shut meanwhile

@@ -312,14 +312,16 @@ TEST(StakingGate, EachCheckStopsTheActionWithItsTextBeforeAnythingIsSigned) {
         std::optional<QString> bond;
         std::optional<QString> unbond;
         bool authenticates = false;
+        // The check that stops the action comes before the node is asked whether it is ready.
+        bool asksTheNode = true;
     };
     const Case cases[] = {
         {"no account", false, std::nullopt, true, "", false, false, "No active account selected",
-         "No active account selected", false},
+         "No active account selected", false, false},
         {"no validator", true, std::string(kTestAccountPhrase), false, "", false, false,
-         "Select or enter a validator address to nominate", std::nullopt, false},
+         "Select or enter a validator address to nominate", std::nullopt, false, false},
         {"not an address", true, std::string(kTestAccountPhrase), true, "not-an-address", false, false,
-         "Bond & Nominate failed: " + q(notAnAddressText), std::nullopt, false},
+         "Bond & Nominate failed: " + q(notAnAddressText), std::nullopt, false, false},
         // Nothing is listed without a node, so the validator is typed.
         {"another chain", true, std::string(kTestAccountPhrase), true, q(testValidatorAddresses(1).front()), true, false,
          "Not connected to ZUVO node",
@@ -359,6 +361,7 @@ TEST(StakingGate, EachCheckStopsTheActionWithItsTextBeforeAnythingIsSigned) {
             SCOPED_TRACE(button.toStdString());
             rig.auth->reasons.clear();
             const auto shownBefore = rig.snackBars().size();
+            const size_t readinessChecks = rig.node.count("system_chain");
             click(rig.button(button));
             if (c.cancelPin) {
                 QDialog* prompt = waitForDialog("Enter PIN");
@@ -373,7 +376,9 @@ TEST(StakingGate, EachCheckStopsTheActionWithItsTextBeforeAnythingIsSigned) {
                 ASSERT_TRUE(spinUntil([&] { return rig.snackBars().size() > shownBefore; }));
                 EXPECT_EQ(rig.snackBars().last(), *expected);
             }
-            // Authentication comes only after the account, amount, validator and connection.
+            // The connection is checked only after the account, amount and validator, and
+            // authentication only after the connection.
+            EXPECT_EQ(rig.node.count("system_chain") > readinessChecks, c.asksTheNode);
             EXPECT_EQ(rig.auth->reasons, c.authenticates ? std::vector<std::string>{reason.toStdString()}
                                                          : std::vector<std::string>{});
             // The labels are back and the form keeps what was typed.

@@ -30,6 +30,10 @@ std::optional<std::vector<uint8_t>> withPlaceholderSignature(std::span<const uin
 /// real number always with a fraction ("1000.0"), anything else as compact JSON.
 std::string jsonTextForm(const platform::json::Value& value);
 
+/// An RPC integer (a JSON number or text) read in its text form at any size: hex after "0x",
+/// decimal otherwise; absent, empty or any other character is the StateError "Invalid RPC integer.".
+BigInt rpcInteger(const platform::json::Value* value);
+
 /// The text form of the "partialFee" of a "payment_queryInfo" result; none when the result is
 /// not an object or has no "partialFee".
 std::optional<std::string> partialFeeText(const platform::json::Value& result);

@@ -38,23 +38,7 @@ const char* const kWrongAccount = "Stored signing material does not match the se
 /// A JSON number or text, read in its text form: hex after "0x", decimal otherwise; absent
 /// reads as the empty text. A number is never narrowed: anything above 2^31 - 1 is refused.
 int64_t _rpcInt(const json::Value* value) {
-    const std::string text = value == nullptr ? std::string() : jsonTextForm(*value);
-    std::string_view digits(text);
-    int base = 10;
-    if (digits.starts_with("0x")) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    if (digits.empty()) throw StateError("Invalid RPC integer.");
-    BigInt parsed = 0;
-    for (char c : digits) {
-        int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        if (d < 0) throw StateError("Invalid RPC integer.");
-        parsed = parsed * base + d;
-    }
+    const BigInt parsed = rpcInteger(value);
     if (parsed > kMaxRpcInt) throw StateError("RPC integer exceeds the supported range.");
     return static_cast<int64_t>(parsed);
 }

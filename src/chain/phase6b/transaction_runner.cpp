@@ -536,24 +536,7 @@ const TransactionLifecycleRecord* DuplicateSubmissionGuard::find(const std::stri
 // --- Readers and the build gate ----------------------------------------------------------------
 
 BigInt _rpcInteger(const json::Value* value) {
-    const std::string text = value == nullptr ? std::string() : jsonTextForm(*value);
-    std::string_view digits(text);
-    int base = 10;
-    if (digits.starts_with("0x")) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    if (digits.empty()) throw StateError("Invalid RPC integer.");
-    BigInt parsed = 0;
-    for (char c : digits) {
-        int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        if (d < 0) throw StateError("Invalid RPC integer.");
-        parsed = parsed * base + d;
-    }
-    return parsed;
+    return rpcInteger(value);
 }
 
 void requirePhase6bCallEnabledForBuild(const TransactionIntent& intent) {

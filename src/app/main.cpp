@@ -1,4 +1,5 @@
 // The wallet program: the toolkit, then start-up with the built-in settings.
+#include "app/first_frame_probe.h"
 #include "chain/zuvo_wallet_provider.h"
 #include "core/main/start_up.h"
 #include "core/main/wallet_services.h"
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
         scope.provideLazy<chain::ZuvoWalletProvider>([settings] { return std::make_unique<chain::ZuvoWalletProvider>(settings); });
     });
     QObject::connect(&launcher, &core::WalletLauncher::exitRequested, &app, [](int code) { QApplication::exit(code); });
+    if (app::firstFrameProbeRequested()) {
+        QObject::connect(&launcher, &core::WalletLauncher::started, &launcher, [&launcher] { app::probeFirstFrame(*launcher.app()); });
+    }
     QTimer::singleShot(0, &launcher, [&launcher] { launcher.start(); });
     const int code = QApplication::exec();
     return code;

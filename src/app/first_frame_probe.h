@@ -1,14 +1,14 @@
 #pragma once
 
-class QWidget;
-
 namespace zuvo::app {
 
-/// The start-up measurement, off unless ZUVO_FIRST_FRAME_PROBE is set in the environment: once
-/// `window` has painted and flushed its first frame, one line goes to standard error,
-///     first-frame monotonic_ns=<CLOCK_MONOTONIC then> rss_kb=<VmRSS then>
-/// and the program ends. bench/startup/run starts the program and reads that line.
+/// The start-up measurement, off unless ZUVO_FIRST_FRAME_PROBE is set in the environment.
 bool firstFrameProbeRequested();
-void probeFirstFrame(QWidget& window);
+
+/// Called right after the first frame of any window: writes one line to standard error and
+/// ends the program. When that window was the wallet's root (start-up succeeded) the line is
+///     first-frame monotonic_ns=<CLOCK_MONOTONIC now> rss_kb=<VmRSS now>
+/// and the exit code 0; else "first-frame: start-up failed" and 1. bench/startup/run reads it.
+void reportFirstFrame(bool rootShown);
 
 } // namespace zuvo::app

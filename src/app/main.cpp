@@ -8,6 +8,7 @@
 #include "platform/store/wallet_store.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/assets.h"
+#include "platform/ui/first_frame.h"
 #include "platform/ui/theme.h"
 #include "screens/wallet_home_screen.h"
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&launcher, &core::WalletLauncher::exitRequested, &app, [](int code) { QApplication::exit(code); });
     if (app::firstFrameProbeRequested()) {
-        QObject::connect(&launcher, &core::WalletLauncher::started, &launcher, [&launcher] { app::probeFirstFrame(*launcher.app()); });
+        platform::ui::afterFirstFrame(nullptr, [&launcher] { app::reportFirstFrame(launcher.app() != nullptr); });
     }
     QTimer::singleShot(0, &launcher, [&launcher] { launcher.start(); });
     const int code = QApplication::exec();

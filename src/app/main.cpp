@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -26,7 +27,6 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("ZUVO");
     QApplication::setApplicationName("ZUVO Wallet");
     QApplication::setApplicationDisplayName("ZUVO Wallet");
-    QApplication::setWindowIcon(QIcon(platform::ui::assetPath(platform::ui::kIconAsset)));
     platform::ui::applyTheme(app);
 
     const platform::settings::Settings settings = platform::settings::builtIn();
@@ -44,8 +44,14 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&launcher, &core::WalletLauncher::exitRequested, &app, [](int code) { QApplication::exit(code); });
     if (app::firstFrameProbeRequested()) {
+        // Before any other work that waits for the first frame.
         platform::ui::afterFirstFrame(nullptr, [&launcher] { app::reportFirstFrame(launcher.app() != nullptr); });
     }
+    // The program's icon once the first window has shown its first frame: reading the picture
+    // and handing it to the window system in every size would otherwise come before that frame.
+    platform::ui::afterFirstFrame(
+        nullptr, [] { QApplication::setWindowIcon(QIcon(platform::ui::assetPath(platform::ui::kIconAsset))); },
+        std::chrono::seconds(1));
     QTimer::singleShot(0, &launcher, [&launcher] { launcher.start(); });
     const int code = QApplication::exec();
     return code;

@@ -42,7 +42,10 @@ SnackBarHost* SnackBarHost::of(const QWidget* widget) {
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+    // Hidden, the bar has no place to keep: showMessage places it (measuring its text needs the
+    // fonts, which a window showing no text yet has not loaded).
+    if (watched == parentWidget() && !isHidden() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
         _place();
     }
     return QWidget::eventFilter(watched, event);

@@ -49,6 +49,30 @@ TEST(SnackBarTest, AMessageStaysFourSecondsAndANewOneReplacesIt) {
     EXPECT_EQ(window.snackBars().history(), (QStringList{"Invalid PIN", "Address copied: Main"}));
 }
 
+TEST(SnackBarTest, TheBarSitsAtTheFootOfTheWindowAsItIsWhenShownAndFollowsItsResizes) {
+    zuvo::testing::FakeClock clock;
+    zuvo::testing::TestWindow window(clock);
+    window.show();
+    auto* screen = new Screen;
+    window.navigator().push(screen);
+    auto expectAtTheFoot = [&](const char* when) {
+        const QRect bar = window.snackBars().geometry();
+        EXPECT_EQ(bar.bottom(), window.height() - 12 - 1) << when;
+        EXPECT_EQ(bar.left(), 12) << when;
+        EXPECT_EQ(bar.width(), window.width() - 24) << when;
+    };
+
+    // Resized while no message shows: the next message is placed for the new size.
+    window.resize(window.width() + 40, window.height() + 120);
+    settle();
+    screen->showSnackBar("Address copied: Main");
+    expectAtTheFoot("shown after a resize");
+
+    window.resize(window.width() - 60, window.height() - 200);
+    settle();
+    expectAtTheFoot("resized while shown");
+}
+
 TEST(ThemeTest, TheSchemeIsATonalPaletteOfTheBlueSeed) {
     const auto scheme = ColorScheme::fromSeed(seedBlue());
     // Roles sit at their tones (CIE L*), and every role keeps the seed's blue hue.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <variant>
 
 namespace zuvo::testing::metadata {
 
@@ -188,6 +189,78 @@ const Bytes& zuvoRuntimeMetadata() {
 
 std::string zuvoRuntimeMetadataSha256() {
     return platform::hex::encodeBare(platform::crypto::sha256(zuvoRuntimeMetadata()));
+}
+
+namespace {
+
+/// Bytes of the SCALE compact length prefix of `n`.
+size_t _compactSize(size_t n) {
+    if (n < (1u << 6)) return 1;
+    if (n < (1u << 14)) return 2;
+    return 4;
+}
+
+/// What one more line of `lineLength` characters adds to the encoding of `docs`.
+size_t _growth(const std::vector<std::string>& docs, size_t lineLength) {
+    return _compactSize(lineLength) + lineLength + _compactSize(docs.size() + 1) - _compactSize(docs.size());
+}
+
+/// `length` characters of documentation text.
+std::string _docText(size_t length) {
+    static const std::string sentence = "Documentation of this item, in lines about as long as a runtime's usual line. ";
+    std::string text;
+    while (text.size() < length) text += sentence;
+    text.resize(length);
+    return text;
+}
+
+} // namespace
+
+Bytes grownMetadata(const MetadataBuilder& builder, size_t length) {
+    const MetadataV14 plain = builder.metadata();
+    std::vector<PortableType> types = plain.types();
+    std::vector<Pallet> pallets = plain.pallets();
+    size_t size = encodeMetadata(plain).size();
+    // The last line fills what is left exactly; a line of 64 or more characters has a two-byte
+    // prefix, so at least 66 bytes (and one more when the count's prefix grows) must remain.
+    constexpr size_t kLastLineRoom = 68;
+    if (length != size && length < size + kLastLineRoom) {
+        throw std::invalid_argument("grownMetadata: " + std::to_string(length) + " bytes cannot be reached from " +
+                                    std::to_string(size));
+    }
+    if (length == size) return encodeMetadata(plain);
+
+    // Every list of documentation lines, visited in turn.
+    std::vector<std::vector<std::string>*> docs;
+    for (PortableType& type : types) {
+        docs.push_back(&type.docs);
+        if (auto* variants = std::get_if<VariantDef>(&type.def)) {
+            for (Variant& v : variants->variants) docs.push_back(&v.docs);
+        }
+    }
+    for (Pallet& pallet : pallets) {
+        if (!pallet.storage) continue;
+        for (StorageEntry& entry : pallet.storage->entries) docs.push_back(&entry.docs);
+    }
+
+    const std::string line = _docText(80);
+    for (size_t i = 0;; i = (i + 1) % docs.size()) {
+        const size_t growth = _growth(*docs[i], line.size());
+        if (size + growth + kLastLineRoom > length) break;
+        docs[i]->push_back(line);
+        size += growth;
+    }
+    // One line of the length that ends the blob at `length`.
+    std::vector<std::string>& last = *docs.front();
+    const size_t rest = length - size - (_compactSize(last.size() + 1) - _compactSize(last.size()));
+    last.push_back(_docText(rest - 2));  // rest >= 66: a prefix of two bytes
+
+    Bytes grown = encodeMetadata(MetadataV14(std::move(types), std::move(pallets), plain.extrinsic(), plain.runtimeType()));
+    if (grown.size() != length) {
+        throw std::logic_error("grownMetadata: made " + std::to_string(grown.size()) + " bytes, not " +
+                               std::to_string(length));
+    }
+    return grown;
 }
 
 } // namespace zuvo::testing::metadata

@@ -62,4 +62,12 @@ public:
 const platform::metadata::Bytes& zuvoRuntimeMetadata();
 std::string zuvoRuntimeMetadataSha256();
 
+/// The blob of `builder` grown to exactly `length` bytes with documentation lines on its call
+/// variants, storage entries and types. Documentation is all it adds: the blob decodes to the
+/// same pallets, calls, storage entries and extensions, so a wallet that pins the grown blob's
+/// digest accepts it as this runtime's metadata. For measuring the wallet with metadata of a
+/// real runtime's size (a real runtime's metadata is mostly types and documentation). A length
+/// below the plain blob's is a test error (std::invalid_argument).
+platform::metadata::Bytes grownMetadata(const MetadataBuilder& builder, size_t length);
+
 } // namespace zuvo::testing::metadata

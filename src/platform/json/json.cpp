@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zuvo::platform::json {
 
@@ -162,9 +165,27 @@ bool Value::operator==(const Value& other) const {
 
 namespace {
 
+bool _needsEscape(unsigned char c) {
+    return c == '"' || c == '\\' || c < 0x20;
+}
+
 void _writeString(std::string& out, const std::string& s) {
+    // Room for a long string and what usually follows it: growing the text for its closing
+    // quote or bracket would copy all of it again.
+    constexpr size_t kLong = 4096;
+    if (s.size() >= kLong && out.capacity() - out.size() < s.size() + 2) out.reserve(out.size() + s.size() + 256);
     out.push_back('"');
-    for (unsigned char c : s) {
+    // Runs of characters that need no escape are appended whole: a string can be the hex of a
+    // whole runtime's metadata.
+    const char* next = s.data();
+    const char* const end = next + s.size();
+    while (next != end) {
+        const char* run = next;
+        while (run != end && !_needsEscape(static_cast<unsigned char>(*run))) ++run;
+        out.append(next, run);
+        if (run == end) break;
+        const unsigned char c = static_cast<unsigned char>(*run);
+        next = run + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -173,14 +194,11 @@ void _writeString(std::string& out, const std::string& s) {
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
+        default: {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        }
         }
     }
     out.push_back('"');
@@ -279,9 +297,74 @@ bool _isIntegerLiteral(const std::string& s) {
     return true;
 }
 
+/// String literals at least this long whose bytes are all printable ASCII other than the
+/// backslash are taken out of the text before nlohmann's lexer reads it. The lexer copies a
+/// string byte by byte (twice over); for the hex of a runtime's metadata (about 900 kB) that
+/// cost more than everything else about the reply. Such a literal means exactly its bytes, so
+/// the tree is the same.
+constexpr size_t kLiftedLength = 4096;
+
+/// A literal taken out of the text: the how-manyth string literal of the text (keys counted)
+/// and its bytes between the quotes.
+struct _Lifted {
+    size_t ordinal = 0;
+    std::string_view bytes;
+};
+
+bool _plainByte(unsigned char c) {
+    return c >= 0x20 && c < 0x7f && c != '\\';
+}
+
+/// How many bytes from the start are plain; checked in blocks, which the compiler vectorises.
+size_t _plainPrefix(std::string_view bytes) {
+    constexpr size_t kBlock = 64;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t k = 0;
+    while (bytes.size() - k >= kBlock) {
+        bool plain = true;
+        for (size_t j = 0; j < kBlock; ++j) plain &= _plainByte(p[k + j]);
+        if (!plain) break;
+        k += kBlock;
+    }
+    while (k < bytes.size() && _plainByte(p[k])) ++k;
+    return k;
+}
+
+/// The long plain literals of `text`, in order, and the text with each of them emptied (`""`)
+/// in `reduced`. Text that ends inside a literal gives none: it is parsed as it is, to fail
+/// as it should.
+std::vector<_Lifted> _liftLongLiterals(std::string_view text, std::string& reduced) {
+    std::vector<_Lifted> lifted;
+    size_t copied = 0;
+    size_t ordinal = 0;
+    for (size_t open = text.find('"'); open != std::string_view::npos; open = text.find('"', open), ++ordinal) {
+        const size_t start = open + 1;
+        size_t close = text.find('"', start);
+        if (close == std::string_view::npos) return {};
+        if (_plainPrefix(text.substr(start, close - start)) == close - start) {
+            if (close - start >= kLiftedLength) {
+                lifted.push_back({ordinal, text.substr(start, close - start)});
+                reduced.append(text.substr(copied, start - copied));
+                copied = close;
+            }
+        } else {
+            // Escapes: the literal ends at the first quote that no backslash escapes.
+            size_t i = start;
+            while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+            if (i >= text.size()) return {};
+            close = i;
+        }
+        open = close + 1;
+    }
+    if (!lifted.empty()) reduced.append(text.substr(copied));
+    return lifted;
+}
+
 /// Builds our tree from nlohmann's SAX events, so that long integers keep every digit.
 class _TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 public:
+    explicit _TreeBuilder(const std::vector<_Lifted>& lifted) : _lifted(lifted) {}
+
     Value result;
 
     bool null() override { return _add(Value(nullptr)); }
@@ -292,14 +375,14 @@ public:
         if (_isIntegerLiteral(raw)) return _add(Value(BigInt(raw)));
         return _add(Value(static_cast<double>(v)));
     }
-    bool string(string_t& v) override { return _add(Value(std::move(v))); }
+    bool string(string_t& v) override { return _add(Value(_literal(v))); }
     bool binary(binary_t&) override { return false; }
     bool start_object(std::size_t) override {
         _stack.push_back({Value(Map{}), {}});
         return true;
     }
     bool key(string_t& k) override {
-        _stack.back().key = std::move(k);
+        _stack.back().key = _literal(k);
         return true;
     }
     bool end_object() override { return _close(); }
@@ -317,6 +400,15 @@ private:
         Value value;
         std::string key;
     };
+
+    /// The value of the next string literal: the lexer's, or the lifted bytes in its place.
+    std::string _literal(string_t& lexed) {
+        const size_t ordinal = _literals++;
+        if (_nextLifted < _lifted.size() && _lifted[_nextLifted].ordinal == ordinal) {
+            return std::string(_lifted[_nextLifted++].bytes);
+        }
+        return std::move(lexed);
+    }
 
     bool _add(Value v) {
         if (_stack.empty()) {
@@ -339,12 +431,13 @@ private:
     }
 
     std::vector<Frame> _stack;
+    const std::vector<_Lifted>& _lifted;
+    size_t _nextLifted = 0;
+    size_t _literals = 0;
 };
 
-} // namespace
-
-Value parse(std::string_view text) {
-    _TreeBuilder builder;
+Value _parse(std::string_view text, const std::vector<_Lifted>& lifted) {
+    _TreeBuilder builder(lifted);
     try {
         const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
         if (!ok) throw FormatError("Invalid JSON text");
@@ -352,6 +445,20 @@ Value parse(std::string_view text) {
         throw FormatError(e.what());
     }
     return std::move(builder.result);
+}
+
+} // namespace
+
+Value parse(std::string_view text) {
+    std::string reduced;
+    const std::vector<_Lifted> lifted = _liftLongLiterals(text, reduced);
+    if (lifted.empty()) return _parse(text, {});
+    try {
+        return _parse(reduced, lifted);
+    } catch (const FormatError&) {
+        // Malformed text fails as it is, so the error names its own positions.
+        return _parse(text, {});
+    }
 }
 
 } // namespace zuvo::platform::json

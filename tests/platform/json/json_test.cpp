@@ -68,6 +68,60 @@ TEST(JsonParser, MalformedTextAndBadUtf8AreFormatErrors) {
     }
 }
 
+// Long strings take their own road through the parser and the writer (a node's metadata reply
+// carries about 900 kB of hex); the tree and the text must be exactly those of short ones.
+TEST(JsonLongStrings, ParseToTheSameTreeAsAnyOtherText) {
+    const std::string hex = "0x" + std::string(6000, 'a') + "09";
+    const std::string plain(5000, 'z');
+    struct Case {
+        const char* what;
+        std::string text;
+        Value tree;
+    } cases[] = {
+        {"a reply", R"({"jsonrpc":"2.0","id":7,"result":")" + hex + R"("})",
+         Map{{"jsonrpc", "2.0"}, {"id", 7}, {"result", hex}}},
+        {"keys and values around it, escapes before and after",
+         R"({"a\"b":"x\n",")" + plain + R"(":[")" + hex + R"(","\u00e9",")" + plain + R"("],"z":"")" + "}",
+         Map{{"a\"b", "x\n"}, {plain, List{Value(hex), Value("\xc3\xa9"), Value(plain)}}, {"z", ""}}},
+        {"an escape inside", "\"" + plain + "\\n\\\"" + plain + "\"", Value(plain + "\n\"" + plain)},
+        {"UTF-8 inside", "\"" + plain + "Z\xc3\xbcrich\"", Value(plain + "Z\xc3\xbcrich")},
+        {"a backslash just before the closing quote", "[\"" + plain + "\\\\\",1]",
+         List{Value(plain + "\\"), Value(1)}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse(c.text), c.tree) << c.what;
+        // Written back, the tree gives the same compact text as when its strings are short.
+        EXPECT_EQ(parse(toCompact(c.tree)), c.tree) << c.what;
+    }
+    EXPECT_EQ(toCompact(Value(plain + "\"\n\x01" + plain)), "\"" + plain + "\\\"\\n\\u0001" + plain + "\"");
+}
+
+TEST(JsonLongStrings, MalformedTextFailsWhereItIsMalformed) {
+    const std::string plain(5000, 'z');
+    // The error names the position in the text as given, so it moves with the string's length.
+    const auto errorOf = [](const std::string& text) {
+        try {
+            parse(text);
+        } catch (const errors::FormatError& e) {
+            return std::string(e.what());
+        }
+        return std::string("parsed");
+    };
+    for (const std::string& tail : {std::string(",]"), std::string("]x"), std::string("\x01\"]")}) {
+        const std::string shortError = errorOf("[\"z\"" + tail);
+        const std::string longError = errorOf("[\"" + plain + "\"" + tail);
+        ASSERT_NE(shortError, "parsed") << tail;
+        ASSERT_NE(longError, "parsed") << tail;
+        const auto position = [](const std::string& error) {
+            const size_t at = error.rfind("at byte ");
+            return at == std::string::npos ? -1L : std::stol(error.substr(at + 8));
+        };
+        EXPECT_EQ(position(longError) - position(shortError), long(plain.size()) - 1) << longError;
+    }
+    EXPECT_THROW(parse("[\"" + plain), errors::FormatError);
+    EXPECT_THROW(parse("[\"" + plain + "\xff\"]"), errors::FormatError);
+}
+
 TEST(JsonValue, IntegersCompareByValueAcrossKinds) {
     EXPECT_EQ(Value(5), Value(BigInt(5)));
     EXPECT_NE(Value(5), Value("5"));

@@ -48,6 +48,20 @@ public:
 
     Awaiter operator co_await() noexcept { return Awaiter{*this}; }
 
+    /// Like awaiting the completion, but the value is moved out to the waiter: for a
+    /// completion with one waiter, whose value may be large.
+    struct Taker {
+        Completion& completion;
+        bool await_ready() const noexcept { return completion.isSet(); }
+        void await_suspend(std::coroutine_handle<> waiting) { completion._waiters.push_back(waiting); }
+        T await_resume() {
+            if (completion._state.index() == 2) std::rethrow_exception(std::get<2>(completion._state));
+            if constexpr (!std::is_void_v<T>) return std::move(std::get<1>(completion._state));
+        }
+    };
+
+    Taker take() noexcept { return Taker{*this}; }
+
 private:
     void _resumeAll() {
         auto waiters = std::move(_waiters);

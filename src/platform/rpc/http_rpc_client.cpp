@@ -53,7 +53,7 @@ QCoro::Task<RpcReply> HttpRpcClient::request(std::string method, json::List para
 
     json::Value message;
     try {
-        message = json::parse(data.toStdString());
+        message = json::parse(std::string_view(data.constData(), static_cast<size_t>(data.size())));
     } catch (const errors::Error&) {
         if (networkError != QNetworkReply::NoError) throw errors::HttpError(errorText, uri);
         throw errors::HttpError("The node's reply is not JSON", uri);
@@ -64,7 +64,7 @@ QCoro::Task<RpcReply> HttpRpcClient::request(std::string method, json::List para
         if (networkError != QNetworkReply::NoError) throw errors::HttpError(errorText, uri);
         throw errors::HttpError("The node's reply does not answer the request", uri);
     }
-    co_return RpcReply::fromMessage(message.asMap());
+    co_return RpcReply::fromMessage(std::move(message.asMap()));
 }
 
 QCoro::Task<SubscriptionReply> HttpRpcClient::subscribe(std::string, json::List, std::string, std::string) {

@@ -27,12 +27,16 @@ const json::Value& RpcReply::resultOrThrow(std::string_view method) const {
 }
 
 RpcReply RpcReply::fromMessage(const json::Map& message) {
+    return fromMessage(json::Map(message));
+}
+
+RpcReply RpcReply::fromMessage(json::Map&& message) {
     RpcReply reply;
     if (const auto* error = message.find("error"); error && !error->isNull()) {
         reply.error = RpcError::fromJson(*error);
         return reply;
     }
-    if (const auto* result = message.find("result")) reply.result = *result;
+    if (auto* result = message.find("result")) reply.result = std::move(*result);
     return reply;
 }
 

@@ -36,6 +36,8 @@ struct RpcReply {
 
     /// The reply carried by a decoded reply object ({"id", "result"} or {"id", "error"}).
     static RpcReply fromMessage(const json::Map& message);
+    /// The same, with the result moved out of the object (it can be a whole runtime's metadata).
+    static RpcReply fromMessage(json::Map&& message);
 };
 
 /// A call whose reply carried an error, raised where a caller needs the result:

@@ -111,7 +111,11 @@ QCoro::Task<RpcReply> WebSocketRpcClient::request(std::string method, json::List
         _enqueue(pending, std::move(method), std::move(params));
     }
     // From here on only the request's own state is touched: the client may be gone when it resumes.
-    return [](std::shared_ptr<_Pending> p) -> QCoro::Task<RpcReply> { co_return co_await p->done; }(std::move(pending));
+    // The reply is moved out: this task is its only waiter.
+    return [](std::shared_ptr<_Pending> p) -> QCoro::Task<RpcReply> {
+        auto reply = p->done.take();
+        co_return co_await reply;
+    }(std::move(pending));
 }
 
 QCoro::Task<SubscriptionReply> WebSocketRpcClient::subscribe(std::string method, json::List params,
@@ -126,7 +130,8 @@ QCoro::Task<SubscriptionReply> WebSocketRpcClient::subscribe(std::string method,
     ++_subscribesInFlight;
     _enqueue(pending, std::move(method), std::move(params));
     return [](std::shared_ptr<_Pending> p) -> QCoro::Task<SubscriptionReply> {
-        RpcReply reply = co_await p->done;
+        auto taking = p->done.take();
+        RpcReply reply = co_await taking;
         co_return SubscriptionReply{std::move(reply), std::move(p->subscription)};
     }(std::move(pending));
 }
@@ -259,27 +264,29 @@ void WebSocketRpcClient::_onMessage(QWebSocket* socket, const QString& text) {
     auto guard = shared_from_this();
     json::Value message;
     try {
-        message = json::parse(text.toStdString());
+        // Parsed from the UTF-8 form as it stands, not from a copy of it.
+        const QByteArray utf8 = text.toUtf8();
+        message = json::parse(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
     } catch (const errors::Error&) {
         return;  // not JSON: nothing can be matched to it
     }
     if (!message.isMap()) return;
-    const auto& map = message.asMap();
+    auto& map = message.asMap();
     if (map.contains("id") && !map.at("id").isNull()) {
-        _onReply(map);
+        _onReply(std::move(map));
     } else if (map.contains("method")) {
         _onNotice(map);
     }
 }
 
-void WebSocketRpcClient::_onReply(const json::Map& message) {
+void WebSocketRpcClient::_onReply(json::Map message) {
     const auto& idValue = message.at("id");
     if (!idValue.isInt() || idValue.asInt() < 0) return;
     auto it = _pending.find(static_cast<uint64_t>(idValue.asInt()));
     if (it == _pending.end()) return;
     auto pending = it->second;
     _pending.erase(it);
-    RpcReply reply = RpcReply::fromMessage(message);
+    RpcReply reply = RpcReply::fromMessage(std::move(message));
     if (pending->subscribe) {
         --_subscribesInFlight;
         std::optional<std::string> id;

@@ -53,7 +53,7 @@ private:
     void _onConnected(QWebSocket* socket);
     void _onDown(QWebSocket* socket);
     void _onMessage(QWebSocket* socket, const QString& text);
-    void _onReply(const json::Map& message);
+    void _onReply(json::Map message);
     void _onNotice(const json::Map& message);
     void _send(_Pending& pending);
     void _scheduleReconnect();

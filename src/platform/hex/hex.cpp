@@ -2,6 +2,7 @@
 
 #include "platform/errors/errors.h"
 
+#include <array>
 #include <cctype>
 
 namespace zuvo::platform::hex {
@@ -40,16 +41,22 @@ std::vector<uint8_t> decode(std::string_view text) {
     if (digits.size() % 2 != 0) {
         throw errors::FormatError("Invalid hex text (odd length): " + std::string(text));
     }
-    std::vector<uint8_t> out;
-    out.reserve(digits.size() / 2);
-    for (size_t i = 0; i < digits.size(); i += 2) {
-        const int hi = _nibble(digits[i]);
-        const int lo = _nibble(digits[i + 1]);
-        if (hi < 0 || lo < 0) {
-            throw errors::FormatError("Invalid hex text: " + std::string(text));
-        }
-        out.push_back(static_cast<uint8_t>((hi << 4) | lo));
+    // Written in place through a table: the text can be a whole runtime's metadata.
+    static const auto nibbles = [] {
+        std::array<int8_t, 256> table{};
+        for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = static_cast<int8_t>(_nibble(static_cast<char>(c)));
+        return table;
+    }();
+    std::vector<uint8_t> out(digits.size() / 2);
+    const auto* in = reinterpret_cast<const unsigned char*>(digits.data());
+    int bad = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const int hi = nibbles[in[2 * i]];
+        const int lo = nibbles[in[2 * i + 1]];
+        bad |= hi | lo;
+        out[i] = static_cast<uint8_t>((static_cast<unsigned>(hi) << 4) | static_cast<unsigned>(lo));
     }
+    if (bad < 0) throw errors::FormatError("Invalid hex text: " + std::string(text));
     return out;
 }
 

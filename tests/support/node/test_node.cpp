@@ -405,20 +405,20 @@ void TestNode::_send(const std::shared_ptr<_Connection>& connection, const json:
 
 void TestNode::_answer(const std::shared_ptr<_Connection>& connection, const NodeRequest& request) {
     _Answer answer = _normalAnswer(connection, request);
+    const bool watch = request.method == "author_submitAndWatchExtrinsic" && !answer.error;
+    const std::string subscription = watch ? answer.result->asString() : std::string();
     json::Map reply{{"jsonrpc", "2.0"}, {"id", request.id}};
     if (answer.error) {
         json::Map error{{"code", answer.error->first}, {"message", answer.error->second}};
         if (!answer.errorData.isNull()) error.set("data", answer.errorData);
         reply.set("error", std::move(error));
     } else {
-        reply.set("result", answer.result.value_or(json::Value()));
+        reply.set("result", std::move(answer.result).value_or(json::Value()));
     }
-    const bool watch = request.method == "author_submitAndWatchExtrinsic" && !answer.error;
-    const std::string subscription = watch ? answer.result->asString() : std::string();
     if (watch && _watchHook) {
         auto notices = std::move(_hookNotices[subscription]);
         _hookNotices.erase(subscription);
-        _send(connection, reply);
+        _send(connection, json::Value(std::move(reply)));
         _sendWatchNotices(subscription, std::move(notices));
         return;
     }
@@ -427,7 +427,7 @@ void TestNode::_answer(const std::shared_ptr<_Connection>& connection, const Nod
         sendNotice(subscription, _watchStatuses.front());
         firstStatus = 1;
     }
-    _send(connection, reply);
+    _send(connection, json::Value(std::move(reply)));
     if (watch) {
         for (size_t i = firstStatus; i < _watchStatuses.size(); ++i) sendNotice(subscription, _watchStatuses[i]);
     }
@@ -457,13 +457,14 @@ TestNode::_Answer TestNode::_normalAnswer(const std::shared_ptr<_Connection>& co
     const auto& method = request.method;
     const auto& params = request.params;
     _Answer answer;
+    // Moved out: a result can be a whole runtime's metadata.
     auto fail = [&](int64_t code, std::string message) {
         answer.error = std::make_pair(code, std::move(message));
-        return answer;
+        return std::move(answer);
     };
     auto ok = [&](json::Value result) {
         answer.result = std::move(result);
-        return answer;
+        return std::move(answer);
     };
     auto hexParam = [&](size_t index) -> std::optional<std::string> {
         if (params.size() <= index || !params[index].isString()) return std::nullopt;

@@ -77,9 +77,9 @@ struct Call : engine::Enum<Call, DoSomething, StopAllWork, Wrap> {
 };
 ZUVO_CODEC(Call);
 
-ZUVO_DEFINE_CODEC(Failure);
+ZUVO_DEFINE_ENUM_CODEC(Failure);
 ZUVO_DEFINE_CODEC(Record);
-ZUVO_DEFINE_CODEC(Call);
+ZUVO_DEFINE_ENUM_CODEC(Call);
 
 } // namespace zuvo::generated::testing::sample
 

@@ -252,9 +252,27 @@ size_t hashCode(const T& value) {
 
 } // namespace zuvo::generated::engine::define
 
-/// Defines the codec hooks of a struct or data enum; write it once, in the type's source file,
-/// inside the type's namespace.
+/// Defines the codec hooks of a struct; write it once, in the type's source file, inside the
+/// type's namespace. A data enum uses ZUVO_DEFINE_ENUM_CODEC.
 #define ZUVO_DEFINE_CODEC(Name)                                                                                      \
+    static_assert(!::zuvo::generated::engine::define::DataEnum<Name>, "a data enum's codec is ZUVO_DEFINE_ENUM_CODEC"); \
+    ZUVO_DETAIL_DEFINE_HOOKS(Name)
+
+/// Defines the codec hooks of a data enum and its copy, move, destruction and equality; write it
+/// once, in the type's source file, inside the type's namespace.
+#define ZUVO_DEFINE_ENUM_CODEC(Name)                                                                                 \
+    static_assert(::zuvo::generated::engine::define::DataEnum<Name>, "a struct's codec is ZUVO_DEFINE_CODEC");      \
+    Name::Name(const Name&) = default;                                                                               \
+    Name::Name(Name&&) noexcept(std::is_nothrow_move_constructible_v<Name::Variant>) = default;                      \
+    Name& Name::operator=(const Name&) = default;                                                                    \
+    Name& Name::operator=(Name&&) noexcept(std::is_nothrow_move_assignable_v<Name::Variant>) = default;              \
+    Name::~Name() = default;                                                                                         \
+    bool zuvoEquals(::zuvo::generated::engine::Tag<Name>, const Name& a, const Name& b) {                          \
+        return a.asVariant() == b.asVariant();                                                                       \
+    }                                                                                                                \
+    ZUVO_DETAIL_DEFINE_HOOKS(Name)
+
+#define ZUVO_DETAIL_DEFINE_HOOKS(Name)                                                                               \
     Name zuvoDecode(::zuvo::generated::engine::Tag<Name>, ::zuvo::platform::scale::ByteInput& in) {                \
         return ::zuvo::generated::engine::define::decode<Name>(in);                                                  \
     }                                                                                                                \

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 /// Inside a variant struct of a data enum: its SCALE index, its PascalCase name (the struct's
@@ -26,10 +27,19 @@
 
 /// Inside a data enum deriving from `engine::Enum<Name, Variants...>`: its constructors, its
 /// name (the prefix of its error messages; a pallet's enums are named `Event` and `Call`) and
-/// its codec hooks.
+/// its codec hooks. Copying, moving, destroying and comparing visit every variant (and every
+/// variant of the enums inside them): they are declared here and defined once, with the codec,
+/// by ZUVO_DEFINE_ENUM_CODEC, so that no other source compiles those walks again.
 #define ZUVO_ENUM(Name)                                                                                              \
     using Enum::Enum;                                                                                                \
     static constexpr std::string_view typeName = #Name;                                                              \
+    Name() = default;                                                                                                \
+    Name(const Name&);                                                                                               \
+    Name(Name&&) noexcept(std::is_nothrow_move_constructible_v<Variant>);                                            \
+    Name& operator=(const Name&);                                                                                    \
+    Name& operator=(Name&&) noexcept(std::is_nothrow_move_assignable_v<Variant>);                                    \
+    ~Name();                                                                                                         \
+    friend bool zuvoEquals(::zuvo::generated::engine::Tag<Name>, const Name&, const Name&);                        \
     ZUVO_DETAIL_CODEC_HOOKS(Name)
 
 /// As ZUVO_ENUM, for a pallet's `Call` enum: its JSON keys are the snake_case call names.
@@ -90,7 +100,7 @@ public:
     /// The value's bytes, written into a buffer sized by `sizeHint`.
     Bytes encode() const { return Codec<Self>{}.encode(self()); }
 
-    friend bool operator==(const Self& a, const Self& b) { return a.asVariant() == b.asVariant(); }
+    friend bool operator==(const Self& a, const Self& b) { return zuvoEquals(Tag<Self>{}, a, b); }
 
 private:
     const Self& self() const noexcept { return static_cast<const Self&>(*this); }

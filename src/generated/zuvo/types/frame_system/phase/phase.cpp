@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::frame_system::phase {
 
-ZUVO_DEFINE_CODEC(Phase);
+ZUVO_DEFINE_ENUM_CODEC(Phase);
 
 } // namespace zuvo::generated::types::frame_system::phase

@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::pallet_staking::reward_destination {
 
-ZUVO_DEFINE_CODEC(RewardDestination);
+ZUVO_DEFINE_ENUM_CODEC(RewardDestination);
 
 } // namespace zuvo::generated::types::pallet_staking::reward_destination

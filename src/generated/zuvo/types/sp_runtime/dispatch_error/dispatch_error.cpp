@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::sp_runtime::dispatch_error {
 
-ZUVO_DEFINE_CODEC(DispatchError);
+ZUVO_DEFINE_ENUM_CODEC(DispatchError);
 
 } // namespace zuvo::generated::types::sp_runtime::dispatch_error

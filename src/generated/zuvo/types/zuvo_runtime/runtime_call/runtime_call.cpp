@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::zuvo_runtime::runtime_call {
 
-ZUVO_DEFINE_CODEC(RuntimeCall);
+ZUVO_DEFINE_ENUM_CODEC(RuntimeCall);
 
 } // namespace zuvo::generated::types::zuvo_runtime::runtime_call

@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::zuvo_runtime::runtime_event {
 
-ZUVO_DEFINE_CODEC(RuntimeEvent);
+ZUVO_DEFINE_ENUM_CODEC(RuntimeEvent);
 
 } // namespace zuvo::generated::types::zuvo_runtime::runtime_event

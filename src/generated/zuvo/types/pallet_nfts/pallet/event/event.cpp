@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::pallet_nfts::pallet::event {
 
-ZUVO_DEFINE_CODEC(Event);
+ZUVO_DEFINE_ENUM_CODEC(Event);
 
 } // namespace zuvo::generated::types::pallet_nfts::pallet::event

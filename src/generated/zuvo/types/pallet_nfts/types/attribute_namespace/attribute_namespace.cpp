@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::pallet_nfts::types::attribute_namespace {
 
-ZUVO_DEFINE_CODEC(AttributeNamespace);
+ZUVO_DEFINE_ENUM_CODEC(AttributeNamespace);
 
 } // namespace zuvo::generated::types::pallet_nfts::types::attribute_namespace

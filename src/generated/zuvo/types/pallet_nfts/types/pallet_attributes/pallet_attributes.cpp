@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::pallet_nfts::types::pallet_attributes {
 
-ZUVO_DEFINE_CODEC(PalletAttributes);
+ZUVO_DEFINE_ENUM_CODEC(PalletAttributes);
 
 } // namespace zuvo::generated::types::pallet_nfts::types::pallet_attributes

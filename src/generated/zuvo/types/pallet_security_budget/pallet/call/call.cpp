@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::pallet_security_budget::pallet::call {
 
-ZUVO_DEFINE_CODEC(Call);
+ZUVO_DEFINE_ENUM_CODEC(Call);
 
 } // namespace zuvo::generated::types::pallet_security_budget::pallet::call

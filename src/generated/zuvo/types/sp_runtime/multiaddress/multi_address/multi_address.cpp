@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::sp_runtime::multiaddress::multi_address {
 
-ZUVO_DEFINE_CODEC(MultiAddress);
+ZUVO_DEFINE_ENUM_CODEC(MultiAddress);
 
 } // namespace zuvo::generated::types::sp_runtime::multiaddress::multi_address

@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::zuvo_nelk_amm::v1::asset {
 
-ZUVO_DEFINE_CODEC(Asset);
+ZUVO_DEFINE_ENUM_CODEC(Asset);
 
 } // namespace zuvo::generated::types::zuvo_nelk_amm::v1::asset

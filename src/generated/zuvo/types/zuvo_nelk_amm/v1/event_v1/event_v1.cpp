@@ -4,6 +4,6 @@
 
 namespace zuvo::generated::types::zuvo_nelk_amm::v1::event_v1 {
 
-ZUVO_DEFINE_CODEC(EventV1);
+ZUVO_DEFINE_ENUM_CODEC(EventV1);
 
 } // namespace zuvo::generated::types::zuvo_nelk_amm::v1::event_v1

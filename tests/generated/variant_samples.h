@@ -29,7 +29,7 @@ public:
     explicit SampleFiller(Fill fill) : _fill(fill) {}
 
     template <class T>
-    T make() {
+    [[gnu::noinline]] T make() {
         using namespace engine::detail;
         const unsigned n = ++_counter;
         if constexpr (JsonAsKind<T>) {

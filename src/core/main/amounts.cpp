@@ -3,6 +3,7 @@
 #include "core/main/text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zuvo::core {
 
@@ -14,11 +15,24 @@ bool _isAsciiDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-/// ASCII digits as a decimal number (the multiprecision parser would read a leading 0 as octal).
+/// ASCII digits as a decimal number, read in 19-digit pieces that each fit a 64-bit integer. Not
+/// through the multiprecision text parser: it reads a leading 0 as octal, and inlined here its
+/// digit-by-digit growth made g++ 12 warn of a copy past the number's inline limbs.
 Amount _decimal(std::string_view digits) {
-    const auto first = digits.find_first_not_of('0');
-    if (first == std::string_view::npos) return 0;
-    return Amount(std::string(digits.substr(first)));
+    constexpr size_t kPieceDigits = 19;
+    Amount value = 0;
+    while (!digits.empty()) {
+        const std::string_view piece = digits.substr(0, std::min(digits.size(), kPieceDigits));
+        uint64_t pieceValue = 0;
+        uint64_t scale = 1;
+        for (const char c : piece) {
+            pieceValue = pieceValue * 10 + static_cast<uint64_t>(c - '0');
+            scale *= 10;
+        }
+        value = value * scale + pieceValue;
+        digits.remove_prefix(piece.size());
+    }
+    return value;
 }
 
 } // namespace

@@ -87,13 +87,12 @@ TEST(RuntimeEvent, EveryEventOfEveryPalletDispatchesByPalletIndex) {
         using PalletEvent = decltype(P::value0);
         EXPECT_EQ(std::variant_size_v<typename PalletEvent::Variant>, row.events) << row.name;
 
-        forEachVariant<PalletEvent>([&]<class V>(std::type_identity<V>) {
+        for (const auto& variant : variantSamples<PalletEvent>()) {
             ++total;
-            for (const Fill fill : {Fill::lean, Fill::full}) {
-                const PalletEvent inner(std::in_place_type<V>, sample<V>(fill));
-                expectWrapped(row, V::variantName, P{inner}, inner.encode(), inner.toJson(), inner.hashCode());
+            for (const PalletEvent* inner : {&variant.lean, &variant.full}) {
+                expectWrapped(row, variant.name, P{*inner}, inner->encode(), inner->toJson(), inner->hashCode());
             }
-        });
+        }
     });
     EXPECT_EQ(pallet, std::size(kPallets));
     EXPECT_EQ(total, 268u);

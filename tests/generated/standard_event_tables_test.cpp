@@ -49,20 +49,19 @@ void expectPalletEvents(const engine::Codec<E>& codec, std::span<const EventRow>
     for (const auto& row : rows) sizes.push_back({row.name, row.leanBytes, row.fullBytes});
     expectVariantTable(codec, "Event", sizes);
 
-    size_t at = 0;
-    forEachVariant<E>([&]<class V>(std::type_identity<V>) {
-        if (at >= rows.size()) return;
-        const EventRow& row = rows[at++];
-        const E value(std::in_place_type<V>, sample<V>(Fill::full));
-        const json::Value json = value.toJson();
+    const auto samples = variantSamples<E>();
+    for (size_t at = 0; at < samples.size() && at < rows.size(); ++at) {
+        const EventRow& row = rows[at];
+        const json::Value json = samples[at].full.toJson();
         const json::Value& fields = json.asMap().begin()->second;
         if (row.keys.empty()) {
             EXPECT_TRUE(fields.isNull()) << row.name;
+        } else if (!fields.isMap()) {
+            ADD_FAILURE() << row.name << ": the fields are no map";
         } else {
-            ASSERT_TRUE(fields.isMap()) << row.name;
             EXPECT_EQ(keysOf(fields), row.keys) << row.name;
         }
-    });
+    }
 }
 
 TEST(SystemEvents, EveryVariant) {

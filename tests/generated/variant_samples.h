@@ -14,6 +14,7 @@
 #include <string_view>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace zuvo::generated::testing {
 
@@ -151,6 +152,27 @@ struct VariantBytes {
     size_t fullBytes;
 };
 
+/// The lean and the full sample of every variant of the data enum E, in declaration order, each
+/// with its variant's name and index. Only this walk is compiled once per variant; the checks
+/// over the samples are compiled once per enum.
+template <class E>
+struct VariantSamples {
+    std::string_view name;
+    size_t index;
+    E lean;
+    E full;
+};
+
+template <class E>
+std::vector<VariantSamples<E>> variantSamples() {
+    std::vector<VariantSamples<E>> samples;
+    forEachVariant<E>([&]<class V>(std::type_identity<V>) {
+        samples.push_back({V::variantName, V::codecIndex, E(std::in_place_type<V>, sample<V>(Fill::lean)),
+                           E(std::in_place_type<V>, sample<V>(Fill::full))});
+    });
+    return samples;
+}
+
 /// Checks that E's variants are exactly `rows`, the row's position being the variant's index:
 /// each variant's lean and full samples encode to the row's lengths, in exactly `sizeHint`
 /// bytes, behind the variant's index byte, decode back equal with an equal hash, and give
@@ -158,27 +180,35 @@ struct VariantBytes {
 /// "<typeName>: Invalid variant index: "<n>"".
 template <class E>
 void expectVariantTable(const engine::Codec<E>& codec, std::string_view typeName, std::span<const VariantBytes> rows) {
-    size_t position = 0;
-    forEachVariant<E>([&]<class V>(std::type_identity<V>) {
-        const size_t at = position++;
-        ASSERT_LT(at, rows.size()) << "more variants than rows; next is " << V::variantName;
+    const std::vector<VariantSamples<E>> samples = variantSamples<E>();
+    for (size_t at = 0; at < samples.size(); ++at) {
+        const VariantSamples<E>& variant = samples[at];
+        if (at >= rows.size()) {
+            ADD_FAILURE() << "more variants than rows; next is " << variant.name;
+            continue;
+        }
         const VariantBytes& row = rows[at];
-        EXPECT_EQ(V::variantName, row.name) << "at index " << at;
-        EXPECT_EQ(V::codecIndex, at) << row.name;
+        EXPECT_EQ(variant.name, row.name) << "at index " << at;
+        EXPECT_EQ(variant.index, at) << row.name;
         for (const Fill fill : {Fill::lean, Fill::full}) {
             const bool lean = fill == Fill::lean;
             const std::string what = std::string(row.name) + (lean ? " (lean)" : " (full)");
-            const E value(std::in_place_type<V>, sample<V>(fill));
+            const E& value = lean ? variant.lean : variant.full;
             const scale::Bytes bytes = expectSampleRoundTrip(codec, value, lean ? row.leanBytes : row.fullBytes, what);
-            ASSERT_FALSE(bytes.empty()) << what;
+            if (bytes.empty()) {
+                ADD_FAILURE() << what << ": no bytes";
+                continue;
+            }
             EXPECT_EQ(bytes[0], at) << what;
             const json::Value json = value.toJson();
-            ASSERT_TRUE(json.isMap()) << what;
-            ASSERT_EQ(json.asMap().size(), 1u) << what;
+            if (!json.isMap() || json.asMap().size() != 1) {
+                ADD_FAILURE() << what << ": the JSON is not a map of one key";
+                continue;
+            }
             EXPECT_EQ(json.asMap().begin()->first, std::string(row.name)) << what;
         }
-    });
-    EXPECT_EQ(position, rows.size()) << "fewer variants than rows";
+    }
+    EXPECT_EQ(samples.size(), rows.size()) << "fewer variants than rows";
     EXPECT_EQ(invalidIndexMessage(codec, static_cast<unsigned>(rows.size())),
               std::string(typeName) + ": Invalid variant index: \"" + std::to_string(rows.size()) + "\"");
 }

@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using platform::errors::Error;
 using platform::settings::ApprovedNftMetadataBinding;
 using zuvo::testing::GatewayResponse;
+using zuvo::testing::failureOf;
 using zuvo::testing::runTask;
 using zuvo::testing::spinUntil;
 using zuvo::testing::TestGateway;
@@ -31,16 +32,6 @@ std::string approvedObject(const std::string& cid) {
 
 const std::string kCid = platform::settings::builtIn().approvedNftMetadata.begin()->first;
 
-/// The text form of the error a task ends with ("" when it succeeds).
-template <class T>
-std::string failureOf(QCoro::Task<T> task, int limitMs = 20'000) {
-    try {
-        runTask(std::move(task), limitMs);
-    } catch (const Error& e) {
-        return e.text();
-    }
-    return "";
-}
 
 // --- The fetch against the loopback gateway ---------------------------------------------------
 

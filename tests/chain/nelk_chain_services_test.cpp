@@ -27,19 +27,11 @@ using platform::scale::Bytes;
 using zuvo::testing::NftEntries;
 using zuvo::testing::NodeScript;
 using zuvo::testing::RewardPageEntries;
+using zuvo::testing::failureOf;
 using zuvo::testing::runTask;
 namespace hex = platform::hex;
 namespace ss58 = platform::keys::ss58;
 
-template <class T>
-std::string failureOf(QCoro::Task<T> task) {
-    try {
-        runTask(std::move(task), 20'000);
-    } catch (const Error& e) {
-        return e.text();
-    }
-    return "";
-}
 
 std::array<uint8_t, 32> accountKey(uint8_t seed) {
     std::array<uint8_t, 32> key{};

@@ -318,9 +318,6 @@ std::vector<std::string> journalledStates(const FakeSecureStore& store) {
     return out;
 }
 
-std::string hashOf(const platform::scale::Bytes& extrinsic) {
-    return platform::hex::encode(platform::crypto::blake2b256(extrinsic));
-}
 
 class SubmissionTest : public OperationsTest {
 protected:

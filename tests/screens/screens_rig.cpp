@@ -1,6 +1,8 @@
 #include "screens_rig.h"
 
 #include "core/main/wallet_services.h"
+#include "platform/crypto/crypto.h"
+#include "platform/hex/hex.h"
 #include "platform/rpc/websocket_rpc_client.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/navigator.h"
@@ -15,6 +17,16 @@
 namespace zuvo::screens::testing {
 namespace json = platform::json;
 using namespace zuvo::testing;
+
+QDialog* waitForDialog(const QString& title, int limitMs) {
+    QDialog* found = nullptr;
+    spinUntil([&] { return (found = openDialog()) != nullptr && found->windowTitle() == title; }, limitMs);
+    return found != nullptr && found->windowTitle() == title ? found : nullptr;
+}
+
+std::string hashOf(const platform::scale::Bytes& extrinsic) {
+    return platform::hex::encode(platform::crypto::blake2b256(extrinsic));
+}
 
 LogCapture::LogCapture() {
     _active = this;

@@ -23,9 +23,20 @@
 #include <optional>
 #include <string>
 
+class QDialog;
+
 namespace zuvo::screens::testing {
 
 using zuvo::testing::BigInt;
+
+/// The PIN the screen tests set up.
+inline constexpr const char* kPin = "864209";
+
+/// The open dialog titled `title`, once it is there (null if none came within `limitMs`).
+QDialog* waitForDialog(const QString& title, int limitMs = 20'000);
+
+/// An extrinsic's hash as the node gives it: Blake2b-256, hex.
+std::string hashOf(const platform::scale::Bytes& extrinsic);
 
 /// Every debug, warning and error line written while it lives.
 class LogCapture {

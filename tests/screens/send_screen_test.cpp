@@ -23,22 +23,18 @@ using namespace zuvo::testing;
 using Answer = FakeDeviceAuthScript::Answer;
 using testing::LogCapture;
 using testing::ScreensRig;
+using testing::hashOf;
+using testing::kPin;
+using testing::waitForDialog;
 namespace json = platform::json;
 
 const QString kSendReason = "Authenticate to send ZUVO";
 const QString kFeeReason = "Authenticate to estimate fee for this transfer";
-constexpr const char* kPin = "864209";
 
 QString recipient() {
     return QString::fromStdString(testRecipientAddress());
 }
 
-/// The open dialog titled `title`, once it is there.
-QDialog* waitForDialog(const QString& title, int limitMs = 20'000) {
-    QDialog* found = nullptr;
-    spinUntil([&] { return (found = openDialog()) != nullptr && found->windowTitle() == title; }, limitMs);
-    return found != nullptr && found->windowTitle() == title ? found : nullptr;
-}
 
 /// Types the PIN into the open "Enter PIN" prompt and confirms it.
 void answerPinPrompt(const QString& pin) {
@@ -60,9 +56,6 @@ void putLegacyRecords(FakeSecureStore& store, const std::string& pin) {
     store.put("mnemonic_nonce", core::base64Encode(nonce));
 }
 
-std::string hashOf(const platform::scale::Bytes& extrinsic) {
-    return platform::hex::encode(platform::crypto::blake2b256(extrinsic));
-}
 
 TEST(SendScreen, InvalidAmountsStopBeforeTheNodeAndAuthentication) {
     ScreensRig rig;

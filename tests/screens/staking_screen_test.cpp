@@ -30,6 +30,9 @@ using namespace zuvo::testing;
 using Answer = FakeDeviceAuthScript::Answer;
 using testing::LogCapture;
 using testing::ScreensRig;
+using testing::hashOf;
+using testing::kPin;
+using testing::waitForDialog;
 namespace json = platform::json;
 namespace runtime_call = generated::types::zuvo_runtime::runtime_call;
 namespace staking_call = generated::types::pallet_staking::pallet::pallet::call;
@@ -38,22 +41,12 @@ namespace reward_destination = generated::types::pallet_staking::reward_destinat
 
 const QString kBondReason = "Authenticate to bond and nominate";
 const QString kUnbondReason = "Authenticate to unbond ZUVO";
-constexpr const char* kPin = "864209";
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-std::string hashOf(const platform::scale::Bytes& extrinsic) {
-    return platform::hex::encode(platform::crypto::blake2b256(extrinsic));
-}
 
-/// The open dialog titled `title`, once it is there.
-QDialog* waitForDialog(const QString& title, int limitMs = 20'000) {
-    QDialog* found = nullptr;
-    spinUntil([&] { return (found = openDialog()) != nullptr && found->windowTitle() == title; }, limitMs);
-    return found != nullptr && found->windowTitle() == title ? found : nullptr;
-}
 
 size_t storageReads(const TestNode& node, const std::string& key) {
     size_t n = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/errors/errors.h"
+
 #include <QCoroTask>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -53,6 +55,17 @@ T runTask(QCoro::Task<T> task, int limitMs = 30'000) {
     }
     if (error) std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+/// The text form of the error a task ends with ("" when it succeeds).
+template <class T>
+std::string failureOf(QCoro::Task<T> task, int limitMs = 20'000) {
+    try {
+        runTask(std::move(task), limitMs);
+    } catch (const platform::errors::Error& e) {
+        return e.text();
+    }
+    return "";
 }
 
 /// The shared folder with test vectors and fixtures (beside the repository).

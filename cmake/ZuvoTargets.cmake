@@ -38,6 +38,20 @@ function(zuvo_add_test layer)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE zuvo_test_support ${ARG_LIBS})
   zuvo_apply_options(${target})
+  # The test sources are glue around the libraries they check; the debug build compiles them
+  # unoptimised and several to a unit, since their headers cost more than their code.
+  target_compile_options(${target} PRIVATE ${ZUVO_TEST_CXX_FLAGS})
+  if(ZUVO_UNITY_BUILD)
+    # GoogleTest comes first in every unit, before any source's using-directives can make its
+    # `testing` namespace ambiguous.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4
+      UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gmock/gmock.h>")
+    # A unit includes each source as if it were a header: g++ then reads every test fixture in
+    # a source's anonymous namespace as a type of a header's, which it is not.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

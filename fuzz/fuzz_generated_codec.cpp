@@ -1,7 +1,7 @@
 // One generated codec (chosen by ZUVO_FUZZ_TYPE when the target is built, or by ZUVO_FUZZ_CODEC
-// when the corpus replay runs): any bytes either
-// decode or throw one of our errors; a decoded value re-encodes in exactly sizeHint bytes to
-// bytes that decode to an equal value with an equal hash, and its JSON form can be written.
+// when the corpus replay runs): any bytes either decode or throw one of our errors; a decoded
+// value re-encodes in exactly sizeHint bytes to bytes that decode to an equal value with an equal
+// hash, and the JSON text written straight from it is the text of its JSON tree.
 #include "generated/zuvo/types/frame_system/account_info/account_info.h"
 #include "generated/zuvo/types/frame_system/dispatch_event_info/dispatch_event_info.h"
 #include "generated/zuvo/types/frame_system/event_record/event_record.h"
@@ -73,7 +73,8 @@ int fuzzCodec(const uint8_t* data, size_t size) {
     const Fuzzed again = codec.decode(bytes);
     if (!(again == value) || codec.hashCode(again) != codec.hashCode(value)) std::abort();
     if (codec.encode(again) != bytes) std::abort();
-    (void)::zuvo::platform::json::toCompact(codec.toJson(value));
+    // The text written straight from the value is the value tree's text.
+    if (codec.toJsonText(value) != ::zuvo::platform::json::toCompact(codec.toJson(value))) std::abort();
     return 0;
 }
 

@@ -74,6 +74,8 @@ void expectWrapped(const PalletRow& row, std::string_view variant, const re::Run
     ASSERT_EQ(beneath.asMap().size(), 1u) << what;
     EXPECT_EQ(beneath.asMap().begin()->first, variant);
     EXPECT_EQ(jsonText(beneath), jsonText(innerJson)) << what;
+    // The text written without a tree is the tree's text.
+    EXPECT_EQ(event.toJsonText(), jsonText(json)) << what;
 }
 
 TEST(RuntimeEvent, EveryEventOfEveryPalletDispatchesByPalletIndex) {

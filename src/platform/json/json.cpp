@@ -1,6 +1,7 @@
 #include "platform/json/json.h"
 
 #include "platform/errors/errors.h"
+#include "platform/json/writer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -163,124 +164,17 @@ bool Value::operator==(const Value& other) const {
 
 // Writers ----------------------------------------------------------------------------------------
 
-namespace {
-
-bool _needsEscape(unsigned char c) {
-    return c == '"' || c == '\\' || c < 0x20;
-}
-
-void _writeString(std::string& out, const std::string& s) {
-    // Room for a long string and what usually follows it: growing the text for its closing
-    // quote or bracket would copy all of it again.
-    constexpr size_t kLong = 4096;
-    if (s.size() >= kLong && out.capacity() - out.size() < s.size() + 2) out.reserve(out.size() + s.size() + 256);
-    out.push_back('"');
-    // Runs of characters that need no escape are appended whole: a string can be the hex of a
-    // whole runtime's metadata.
-    const char* next = s.data();
-    const char* const end = next + s.size();
-    while (next != end) {
-        const char* run = next;
-        while (run != end && !_needsEscape(static_cast<unsigned char>(*run))) ++run;
-        out.append(next, run);
-        if (run == end) break;
-        const unsigned char c = static_cast<unsigned char>(*run);
-        next = run + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        }
-        }
-    }
-    out.push_back('"');
-}
-
-void _writeDouble(std::string& out, double d) {
-    if (!std::isfinite(d)) {
-        out += "null";
-        return;
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.17g", d);
-    out += buf;
-}
-
-void _write(std::string& out, const Value& v, int indent, int depth) {
-    const auto newline = [&](int level) {
-        if (indent <= 0) return;
-        out.push_back('\n');
-        out.append(static_cast<size_t>(indent * level), ' ');
-    };
-    switch (v.kind()) {
-    case Value::Kind::Null: out += "null"; break;
-    case Value::Kind::Bool: out += v.asBool() ? "true" : "false"; break;
-    case Value::Kind::Int: out += std::to_string(v.asInt()); break;
-    case Value::Kind::BigInt:
-        out.push_back('"');
-        out += v.asBigInt().str();
-        out.push_back('"');
-        break;
-    case Value::Kind::Double: _writeDouble(out, v.asDouble()); break;
-    case Value::Kind::String: _writeString(out, v.asString()); break;
-    case Value::Kind::List: {
-        const auto& list = v.asList();
-        out.push_back('[');
-        if (list.empty()) {
-            out.push_back(']');
-            break;
-        }
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (i > 0) out.push_back(',');
-            newline(depth + 1);
-            _write(out, list[i], indent, depth + 1);
-        }
-        newline(depth);
-        out.push_back(']');
-        break;
-    }
-    case Value::Kind::Map: {
-        const auto& map = v.asMap();
-        out.push_back('{');
-        if (map.empty()) {
-            out.push_back('}');
-            break;
-        }
-        bool first = true;
-        for (const auto& [key, value] : map) {
-            if (!first) out.push_back(',');
-            first = false;
-            newline(depth + 1);
-            _writeString(out, key);
-            out += indent > 0 ? ": " : ":";
-            _write(out, value, indent, depth + 1);
-        }
-        newline(depth);
-        out.push_back('}');
-        break;
-    }
-    }
-}
-
-} // namespace
-
 std::string toCompact(const Value& value) {
     std::string out;
-    _write(out, value, 0, 0);
+    TextWriter writer(out);
+    write(value, writer);
     return out;
 }
 
 std::string toIndented(const Value& value) {
     std::string out;
-    _write(out, value, 2, 0);
+    TextWriter writer(out, 2);
+    write(value, writer);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
+#include "platform/json/writer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,58 @@ TEST(JsonWriter, KeepsInsertionOrderAndReplacesInPlace) {
 TEST(JsonWriter, BigIntegersAreDecimalStrings) {
     const BigInt big = BigInt(1) << 100;
     EXPECT_EQ(toCompact(Value(List{Value(big), Value(7), Value(true)})), R"(["1267650600228229401496703205376",7,true])");
+}
+
+TEST(JsonWriter, BigIntegersOfEveryWidthHaveTheLibrarysDigits) {
+    // One and two limbs are written without the library's conversion; chunk borders and
+    // zeros inside a chunk are where such a writer goes wrong.
+    const BigInt two64 = BigInt(1) << 64;
+    const BigInt ten19("10000000000000000000");
+    const BigInt rows[] = {0, 1, 9, BigInt(UINT64_MAX), two64, two64 + 1, ten19 - 1, ten19, ten19 * ten19 - 1,
+                           ten19 * ten19, ten19 * ten19 + 5, ten19 * 3 + 7, (BigInt(1) << 128) - 1,
+                           BigInt(1) << 128, (BigInt(1) << 200) + 3, -1, -two64 - 1};
+    for (const BigInt& v : rows) {
+        std::string text;
+        TextWriter writer(text);
+        writer.bigInteger(v);
+        EXPECT_EQ(text, "\"" + v.str() + "\"") << v.str();
+    }
+}
+
+TEST(JsonWriter, PiecesWrittenDirectlyGiveTheTreesText) {
+    // A sink fed piece by piece writes what the tree it builds writes, compact and indented.
+    const auto feed = [](Sink& sink) {
+        sink.beginMap();
+        sink.key("a\"b");
+        sink.bytes(std::vector<uint8_t>{0, 9, 10, 99, 100, 255});
+        sink.key("empty");
+        sink.beginList();
+        sink.endList();
+        sink.key("nested");
+        sink.beginList();
+        sink.beginMap();
+        sink.endMap();
+        sink.bytes({});
+        sink.null();
+        sink.boolean(false);
+        sink.integer(-42);
+        sink.number(0.5);
+        sink.string("tab\there\x01");
+        sink.bigInteger(BigInt(1) << 70);
+        sink.endList();
+        sink.endMap();
+    };
+    TreeBuilder tree;
+    feed(tree);
+    const Value value = tree.take();
+    for (const int indent : {0, 2}) {
+        std::string text;
+        TextWriter writer(text, indent);
+        feed(writer);
+        EXPECT_EQ(text, indent == 0 ? toCompact(value) : toIndented(value));
+    }
+    EXPECT_EQ(toCompact(value),
+              R"({"a\"b":[0,9,10,99,100,255],"empty":[],"nested":[{},[],null,false,-42,0.5,"tab\there\u0001","1180591620717411303424"]})");
 }
 
 TEST(JsonWriter, TwoSpaceIndent) {

@@ -60,6 +60,28 @@ EventRecord finalization(RuntimeEvent event) {
     return EventRecord{ph::Phase(ph::kFinalization), std::move(event), {}};
 }
 
+EventRecords transfers(size_t count) {
+    namespace balances = types::pallet_balances::pallet::event;
+    using generated::engine::BigInt;
+    EventRecords records;
+    records.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        generated::engine::Bytes from(32), to(32);
+        for (size_t b = 0; b < 32; ++b) {
+            from[b] = static_cast<uint8_t>(i * 7 + b * 31);
+            to[b] = static_cast<uint8_t>(i * 13 + b * 17 + 5);
+        }
+        BigInt amount = BigInt(i + 1) * 1'000'000'000'000ULL + i * 37;
+        if (i % 97 == 0) amount += BigInt(1) << (64 + i % 60);
+        balances::Transfer event{};
+        event.from = generated::engine::FixedBytes<32>(std::move(from));
+        event.to = generated::engine::FixedBytes<32>(std::move(to));
+        event.amount = generated::engine::U128(std::move(amount));
+        records.push_back(applyExtrinsic(static_cast<uint32_t>(i % 40), re::Balances{balances::Event(std::move(event))}));
+    }
+    return records;
+}
+
 std::string eventListHex(const EventRecords& records) {
     return platform::hex::encode(types::frame_system::event_record::EventRecordsCodec.encode(records));
 }

@@ -32,6 +32,11 @@ EventRecord applyExtrinsic(uint32_t index, RuntimeEvent event);
 EventRecord initialization(RuntimeEvent event);
 EventRecord finalization(RuntimeEvent event);
 
+/// `count` Balances.Transfer records (88 bytes each), one per extrinsic of a run of blocks: the
+/// accounts and amounts change with the index, the amounts from a few units up to u128 values
+/// above 2^64 on every 97th record.
+EventRecords transfers(size_t count);
+
 /// The SCALE bytes of the list as a storage value: "0x" + hex, as a node serves System.Events.
 std::string eventListHex(const EventRecords& records);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -64,7 +65,7 @@ concept Hooked = requires(const T& v, scale::ByteInput& in, scale::ByteOutput& o
     { zuvoDecode(Tag<T>{}, in) } -> std::same_as<T>;
     zuvoEncodeTo(Tag<T>{}, v, out);
     { zuvoSizeHint(Tag<T>{}, v) } -> std::same_as<size_t>;
-    { zuvoToJson(Tag<T>{}, v) } -> std::same_as<json::Value>;
+    zuvoWriteJson(Tag<T>{}, v, std::declval<json::Sink&>());
     { zuvoHashCode(Tag<T>{}, v) } -> std::same_as<size_t>;
 };
 
@@ -223,51 +224,69 @@ size_t sizeOfValue(const T& v) {
     }
 }
 
-inline json::Value bytesJson(std::span<const uint8_t> bytes) {
-    json::List list;
-    list.reserve(bytes.size());
-    for (uint8_t b : bytes) list.emplace_back(static_cast<int64_t>(b));
-    return list;
+/// Writes the JSON form of a value into a sink: the one walk behind the value tree and the text.
+template <class T>
+void writeJsonValue(const T& v, json::Sink& sink) {
+    if constexpr (JsonAsKind<T>) {
+        json::write(T::JsonForm::toJson(v.base()), sink);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        sink.boolean(v);
+    } else if constexpr (PlatformInteger<T>) {
+        sink.integer(static_cast<int64_t>(v));
+    } else if constexpr (BigKind<T>) {
+        sink.bigInteger(v.value);
+    } else if constexpr (IsFixedBytes<T>::value) {
+        sink.bytes(v.bytes);
+    } else if constexpr (std::is_same_v<T, Bytes>) {
+        sink.bytes(v);
+    } else if constexpr (IsVector<T>::value) {
+        sink.beginList();
+        for (const auto& item : v) writeJsonValue(item, sink);
+        sink.endList();
+    } else if constexpr (IsOptional<T>::value) {
+        if (v) writeJsonValue(*v, sink);
+        else sink.null();
+    } else if constexpr (PairKind<T>) {
+        sink.beginList();
+        writeJsonValue(v.value0, sink);
+        writeJsonValue(v.value1, sink);
+        sink.endList();
+    } else if constexpr (std::is_same_v<T, Empty>) {
+        sink.null();
+    } else if constexpr (UnitResultKind<T>) {
+        sink.beginMap();
+        if (v.isOk()) {
+            sink.key("Ok");
+            sink.null();
+        } else {
+            sink.key("Err");
+            writeJsonValue(*v.error, sink);
+        }
+        sink.endMap();
+    } else if constexpr (CLikeEnum<T>) {
+        checkDeclared(v);
+        sink.string(variantName(v));
+    } else if constexpr (Hooked<T>) {
+        zuvoWriteJson(Tag<T>{}, v, sink);
+    } else {
+        static_assert(dependentFalse<T>, "not a kind of generated value");
+    }
 }
 
 template <class T>
 json::Value jsonOfValue(const T& v) {
-    if constexpr (JsonAsKind<T>) {
-        return T::JsonForm::toJson(v.base());
-    } else if constexpr (std::is_same_v<T, bool>) {
-        return json::Value(v);
-    } else if constexpr (PlatformInteger<T>) {
-        return json::Value(static_cast<int64_t>(v));
-    } else if constexpr (BigKind<T>) {
-        return json::Value(v.value);
-    } else if constexpr (IsFixedBytes<T>::value) {
-        return bytesJson(v.bytes);
-    } else if constexpr (std::is_same_v<T, Bytes>) {
-        return bytesJson(v);
-    } else if constexpr (IsVector<T>::value) {
-        json::List list;
-        list.reserve(v.size());
-        for (const auto& item : v) list.push_back(jsonOfValue(item));
-        return list;
-    } else if constexpr (IsOptional<T>::value) {
-        return v ? jsonOfValue(*v) : json::Value(nullptr);
-    } else if constexpr (PairKind<T>) {
-        return json::List{jsonOfValue(v.value0), jsonOfValue(v.value1)};
-    } else if constexpr (std::is_same_v<T, Empty>) {
-        return json::Value(nullptr);
-    } else if constexpr (UnitResultKind<T>) {
-        json::Map map;
-        if (v.isOk()) map.set("Ok", nullptr);
-        else map.set("Err", jsonOfValue(*v.error));
-        return map;
-    } else if constexpr (CLikeEnum<T>) {
-        checkDeclared(v);
-        return json::Value(variantName(v));
-    } else if constexpr (Hooked<T>) {
-        return zuvoToJson(Tag<T>{}, v);
-    } else {
-        static_assert(dependentFalse<T>, "not a kind of generated value");
-    }
+    json::TreeBuilder tree;
+    writeJsonValue(v, tree);
+    return tree.take();
+}
+
+template <class T>
+std::string jsonTextOfValue(const T& v) {
+    std::string text;
+    text.reserve(json::TextWriter::kTypicalText);
+    json::TextWriter writer(text);
+    writeJsonValue(v, writer);
+    return text;
 }
 
 inline size_t bytesHash(std::span<const uint8_t> bytes) {
@@ -335,6 +354,8 @@ public:
         return out.take();
     }
     json::Value toJson(const T& value) const { return detail::jsonOfValue(value); }
+    /// The compact text of the JSON form (toCompact of toJson), written without building the tree.
+    std::string toJsonText(const T& value) const { return detail::jsonTextOfValue(value); }
     size_t hashCode(const T& value) const { return detail::hashOfValue(value); }
 };
 
@@ -342,6 +363,18 @@ public:
 template <class T>
 json::Value toJson(const T& value) {
     return detail::jsonOfValue(value);
+}
+
+/// The compact JSON text of any generated value (toCompact of toJson), written without the tree.
+template <class T>
+std::string toJsonText(const T& value) {
+    return detail::jsonTextOfValue(value);
+}
+
+/// Writes the JSON form of any generated value into a sink.
+template <class T>
+void writeJson(const T& value, json::Sink& sink) {
+    detail::writeJsonValue(value, sink);
 }
 
 /// The hash code of any generated value, consistent with ==.

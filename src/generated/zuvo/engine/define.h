@@ -113,14 +113,15 @@ size_t sizeOfFields(const T& value) {
 }
 
 template <class T>
-json::Map jsonOfFields(const T& value) {
-    json::Map map;
+void writeFields(const T& value, json::Sink& sink) {
+    sink.beginMap();
     if constexpr (memberCount<T>() > 0) {
         boost::mp11::mp_for_each<Members<T>>([&](auto d) {
-            map.set(std::string(publicName(d.name)), detail::jsonOfValue(value.*d.pointer));
+            sink.key(publicName(d.name));
+            detail::writeJsonValue(value.*d.pointer, sink);
         });
     }
-    return map;
+    sink.endMap();
 }
 
 /// One field gives its own hash; more are combined in declaration order.
@@ -173,9 +174,9 @@ decltype(auto) visitVariant(const Self& value, F&& f) {
 }
 
 template <class Self>
-std::string variantKey(std::string_view variantName) {
-    if constexpr (requires { Self::keyedByCallName; }) return snakeCase(variantName);
-    else return std::string(variantName);
+void writeVariantKey(std::string_view variantName, json::Sink& sink) {
+    if constexpr (requires { Self::keyedByCallName; }) sink.key(snakeCase(variantName));
+    else sink.key(variantName);
 }
 
 template <class Self>
@@ -192,16 +193,15 @@ size_t sizeOfEnum(const Self& value) {
 }
 
 template <class Self>
-json::Value jsonOfEnum(const Self& value) {
-    return visitVariant(value, [](const auto& v) {
+void writeEnum(const Self& value, json::Sink& sink) {
+    visitVariant(value, [&](const auto& v) {
         using V = std::decay_t<decltype(v)>;
-        json::Value payload;
-        if constexpr (memberCount<V>() == 0) payload = nullptr;
-        else if constexpr (isNewtype<V>()) payload = detail::jsonOfValue(v.value0);
-        else payload = jsonOfFields(v);
-        json::Map map;
-        map.set(variantKey<Self>(V::variantName), std::move(payload));
-        return json::Value(std::move(map));
+        sink.beginMap();
+        writeVariantKey<Self>(V::variantName, sink);
+        if constexpr (memberCount<V>() == 0) sink.null();
+        else if constexpr (isNewtype<V>()) detail::writeJsonValue(v.value0, sink);
+        else writeFields(v, sink);
+        sink.endMap();
     });
 }
 
@@ -239,9 +239,9 @@ size_t sizeHint(const T& value) {
 }
 
 template <class T>
-json::Value toJson(const T& value) {
-    if constexpr (DataEnum<T>) return jsonOfEnum(value);
-    else return jsonOfFields(value);
+void writeJson(const T& value, json::Sink& sink) {
+    if constexpr (DataEnum<T>) writeEnum(value, sink);
+    else writeFields(value, sink);
 }
 
 template <class T>
@@ -282,8 +282,8 @@ size_t hashCode(const T& value) {
     std::size_t zuvoSizeHint(::zuvo::generated::engine::Tag<Name>, const Name& value) {                             \
         return ::zuvo::generated::engine::define::sizeHint(value);                                                   \
     }                                                                                                                \
-    ::zuvo::platform::json::Value zuvoToJson(::zuvo::generated::engine::Tag<Name>, const Name& value) {             \
-        return ::zuvo::generated::engine::define::toJson(value);                                                     \
+    void zuvoWriteJson(::zuvo::generated::engine::Tag<Name>, const Name& value, ::zuvo::platform::json::Sink& sink) { \
+        ::zuvo::generated::engine::define::writeJson(value, sink);                                                   \
     }                                                                                                                \
     std::size_t zuvoHashCode(::zuvo::generated::engine::Tag<Name>, const Name& value) {                             \
         return ::zuvo::generated::engine::define::hashCode(value);                                                   \

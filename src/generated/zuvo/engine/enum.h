@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -93,7 +94,9 @@ public:
                           asVariant());
     }
 
-    json::Value toJson() const { return zuvoToJson(Tag<Self>{}, self()); }
+    json::Value toJson() const { return hookedJsonTree(self()); }
+    /// Compact JSON text, written without building the value tree.
+    std::string toJsonText() const { return hookedJsonText(self()); }
     size_t hashCode() const { return zuvoHashCode(Tag<Self>{}, self()); }
     size_t sizeHint() const { return zuvoSizeHint(Tag<Self>{}, self()); }
     void encodeTo(scale::ByteOutput& out) const { zuvoEncodeTo(Tag<Self>{}, self(), out); }

@@ -4,7 +4,8 @@
 
 #include <boost/describe/class.hpp>
 
-/// Inside a struct: value equality and the codec hooks, plus `toJson()` and `hashCode()`.
+/// Inside a struct: value equality and the codec hooks, plus `toJson()` (the value tree),
+/// `toJsonText()` (compact text, written without a tree) and `hashCode()`.
 ///
 ///     struct Weight {
 ///         Compact refTime;
@@ -16,7 +17,8 @@
 #define ZUVO_STRUCT(Name)                                                                                            \
     bool operator==(const Name&) const = default;                                                                    \
     ZUVO_DETAIL_CODEC_HOOKS(Name)                                                                                    \
-    ::zuvo::platform::json::Value toJson() const { return zuvoToJson(::zuvo::generated::engine::Tag<Name>{}, *this); } \
+    ::zuvo::platform::json::Value toJson() const { return ::zuvo::generated::engine::hookedJsonTree(*this); }        \
+    std::string toJsonText() const { return ::zuvo::generated::engine::hookedJsonText(*this); }                      \
     std::size_t hashCode() const { return zuvoHashCode(::zuvo::generated::engine::Tag<Name>{}, *this); }
 
 /// After a struct or variant: its fields in wire order, which is also the order of its JSON

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/json/json.h"
+#include "platform/json/writer.h"
 #include "platform/scale/scale.h"
 
 #include <array>

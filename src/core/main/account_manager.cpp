@@ -19,8 +19,11 @@ AccountManager::AccountManager(platform::store::SecureStore& store, platform::as
     : QObject(parent), _store(store), _clock(clock) {}
 
 QCoro::Task<> AccountManager::loadAccounts() {
+    // One read of both records: before the first screen, each read of the store is a keyring round trip.
+    auto reading = _store.readMany({StorageKeys::accountsList, StorageKeys::activeAccountId});
+    const auto records = co_await std::move(reading);
     // 1. The list, when there is one.
-    if (const auto listed = co_await _store.read(StorageKeys::accountsList)) {
+    if (const auto& listed = records.at(0)) {
         const json::Value parsed = json::parse(*listed);
         if (!parsed.isList()) throw platform::errors::FormatError("The account list is not a JSON array");
         std::vector<WalletAccount> accounts;
@@ -29,7 +32,7 @@ QCoro::Task<> AccountManager::loadAccounts() {
     }
 
     // 2. and 3. The active account: the one named, else the first.
-    const auto activeId = co_await _store.read(StorageKeys::activeAccountId);
+    const auto& activeId = records.at(1);
     _active.reset();
     if (!_accounts.empty()) {
         auto named = std::find_if(_accounts.begin(), _accounts.end(),

@@ -12,9 +12,10 @@ namespace crypto = platform::crypto;
 KeyStore::KeyStore(platform::store::SecureStore& store, QObject* parent) : QObject(parent), _store(store) {}
 
 QCoro::Task<> KeyStore::init() {
-    const auto salt = co_await _store.read(StorageKeys::pinSalt);
-    const auto verifier = co_await _store.read(StorageKeys::pinVerifier);
-    _hasPin = salt.has_value() && verifier.has_value();
+    // One read of both records: before the first screen, each read of the store is a keyring round trip.
+    auto reading = _store.readMany({StorageKeys::pinSalt, StorageKeys::pinVerifier});
+    const auto records = co_await std::move(reading);
+    _hasPin = records.at(0).has_value() && records.at(1).has_value();
     _isUnlocked = false;
     emit changed();
 }

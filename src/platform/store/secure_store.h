@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zuvo::platform::store {
 
@@ -15,6 +16,9 @@ public:
 
     /// The value stored under `key`, or none.
     virtual QCoro::Task<std::optional<std::string>> read(std::string key) = 0;
+    /// The values stored under `keys`, in their order (none where a key is absent). Here one
+    /// read after the other; a store that opens all its records at once reads them in one go.
+    virtual QCoro::Task<std::vector<std::optional<std::string>>> readMany(std::vector<std::string> keys);
     /// Stores `value` under `key`, replacing an earlier value; none deletes the key.
     virtual QCoro::Task<> write(std::string key, std::optional<std::string> value) = 0;
     /// Removes `key`; nothing happens when it is absent.

@@ -191,6 +191,12 @@ QCoro::Task<std::optional<std::string>> SecureStoreFile::read(std::string key) {
     co_return co_await std::move(queued);
 }
 
+QCoro::Task<std::vector<std::optional<std::string>>> SecureStoreFile::readMany(std::vector<std::string> keys) {
+    auto step = [this, keys = std::move(keys)]() { return _readManyNow(keys); };
+    auto queued = _queue->run(std::move(step));
+    co_return co_await std::move(queued);
+}
+
 QCoro::Task<> SecureStoreFile::write(std::string key, std::optional<std::string> value) {
     if (!value) {
         auto removal = remove(std::move(key));
@@ -213,6 +219,17 @@ QCoro::Task<std::optional<std::string>> SecureStoreFile::_readNow(std::string ke
     const json::Value* value = records.find(key);
     if (!value) co_return std::nullopt;
     co_return value->asString();
+}
+
+QCoro::Task<std::vector<std::optional<std::string>>> SecureStoreFile::_readManyNow(std::vector<std::string> keys) {
+    const json::Map records = co_await _load();
+    std::vector<std::optional<std::string>> values;
+    values.reserve(keys.size());
+    for (const auto& key : keys) {
+        const json::Value* value = records.find(key);
+        values.push_back(value ? std::optional<std::string>(value->asString()) : std::nullopt);
+    }
+    co_return values;
 }
 
 QCoro::Task<> SecureStoreFile::_writeNow(std::string key, std::string value) {

@@ -28,6 +28,8 @@ public:
     SecureStoreFile(std::filesystem::path file, std::shared_ptr<DataProtector> protector);
 
     QCoro::Task<std::optional<std::string>> read(std::string key) override;
+    /// One load of the file (one use of the protector) for all the keys.
+    QCoro::Task<std::vector<std::optional<std::string>>> readMany(std::vector<std::string> keys) override;
     QCoro::Task<> write(std::string key, std::optional<std::string> value) override;
     QCoro::Task<> remove(std::string key) override;
 
@@ -38,6 +40,7 @@ private:
     QCoro::Task<json::Map> _load();
     QCoro::Task<> _save(const json::Map& records);
     QCoro::Task<std::optional<std::string>> _readNow(std::string key);
+    QCoro::Task<std::vector<std::optional<std::string>>> _readManyNow(std::vector<std::string> keys);
     QCoro::Task<> _writeNow(std::string key, std::string value);
     QCoro::Task<> _removeNow(std::string key);
     void _ensureFolder() const;

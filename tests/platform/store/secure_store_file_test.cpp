@@ -104,6 +104,34 @@ TEST_F(SecureStoreFileTest, FileIsTheSealedCompactObjectInFirstWriteOrder) {
     EXPECT_EQ(runTask(reopened->read("pin_salt")), "bmV3");
 }
 
+/// Passes every call on to the test's protector and counts the openings.
+class _CountingProtector final : public DataProtector {
+public:
+    explicit _CountingProtector(std::shared_ptr<DataProtector> inner) : _inner(std::move(inner)) {}
+    QCoro::Task<crypto::Bytes> protect(crypto::Bytes plain) override { return _inner->protect(std::move(plain)); }
+    QCoro::Task<crypto::Bytes> unprotect(crypto::Bytes sealed) override {
+        ++openings;
+        return _inner->unprotect(std::move(sealed));
+    }
+    int openings = 0;
+
+private:
+    std::shared_ptr<DataProtector> _inner;
+};
+
+TEST_F(SecureStoreFileTest, ReadingManyKeysOpensTheFileOnceAndAnswersInTheirOrder) {
+    plantFile(R"({"pin_salt":"c2FsdA==","n":5,"accounts_list":"[]","pin_verifier":"dg=="})");
+    auto counting = std::make_shared<_CountingProtector>(protector());
+    SecureStoreFile store(file(), counting);
+    const auto values = runTask(store.readMany({"pin_verifier", "absent", "n", "pin_salt", "pin_verifier"}));
+    EXPECT_EQ(values, (std::vector<std::optional<std::string>>{"dg==", std::nullopt, std::nullopt, "c2FsdA==", "dg=="}));
+    EXPECT_EQ(counting->openings, 1);
+
+    // A file that does not open fails the whole read, as one read would.
+    plantFile(R"({"pin_salt":"x"})", std::array<uint8_t, 32>{});
+    EXPECT_THROW(runTask(store.readMany({"pin_salt"})), ProtectorError);
+}
+
 TEST_F(SecureStoreFileTest, WritingNoneDeletesAndDeletingAnAbsentKeyLeavesTheBytesAlone) {
     auto store = open();
     runTask(store->write("active_account_id", std::string("17")));

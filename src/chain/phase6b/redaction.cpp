@@ -1,6 +1,7 @@
 #include "chain/phase6b/redaction.h"
 
 #include "platform/errors/errors.h"
+#include "platform/json/quoted.h"
 
 #include <algorithm>
 #include <array>
@@ -290,44 +291,20 @@ bool _mustRedactText(std::string_view text, std::string_view key) {
 
 // Canonical JSON --------------------------------------------------------------------------------
 
-void _writeCanonicalString(std::string& out, std::string_view text) {
-    out.push_back('"');
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out.push_back(ch);
-            }
-        }
-    }
-    out.push_back('"');
-}
 
 void _writeCanonical(std::string& out, const json::Value& value) {
     switch (value.kind()) {
     case json::Value::Kind::Null: out += "null"; break;
     case json::Value::Kind::Bool: out += value.asBool() ? "true" : "false"; break;
     case json::Value::Kind::Int: out += std::to_string(value.asInt()); break;
-    case json::Value::Kind::BigInt: _writeCanonicalString(out, value.asBigInt().str()); break;
+    case json::Value::Kind::BigInt: json::appendQuoted(out, value.asBigInt().str()); break;
     case json::Value::Kind::Double: {
         char buffer[64];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.asDouble());
         out.append(buffer, result.ptr);
         break;
     }
-    case json::Value::Kind::String: _writeCanonicalString(out, value.asString()); break;
+    case json::Value::Kind::String: json::appendQuoted(out, value.asString()); break;
     case json::Value::Kind::List: {
         out.push_back('[');
         bool first = true;
@@ -350,7 +327,7 @@ void _writeCanonical(std::string& out, const json::Value& value) {
         for (const auto& [units, entry] : sorted) {
             if (!first) out.push_back(',');
             first = false;
-            _writeCanonicalString(out, entry->first);
+            json::appendQuoted(out, entry->first);
             out.push_back(':');
             _writeCanonical(out, entry->second);
         }

@@ -1,5 +1,7 @@
 #include "platform/json/writer.h"
 
+#include "platform/json/quoted.h"
+
 #include "platform/errors/errors.h"
 
 #include <array>
@@ -52,36 +54,6 @@ constexpr std::array<bool, 256> kEscaped = [] {
     return table;
 }();
 
-void _writeString(std::string& out, std::string_view s) {
-    // Room for a long string (the hex of a runtime's metadata) and what usually follows it:
-    // growing the text for its closing quote or bracket would copy all of it again.
-    constexpr size_t kLong = 4096;
-    if (s.size() >= kLong && out.capacity() - out.size() < s.size() + 2) out.reserve(out.size() + s.size() + 256);
-    out.push_back('"');
-    size_t plain = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (!kEscaped[c]) continue;
-        out.append(s.substr(plain, i - plain));
-        plain = i + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        }
-        }
-    }
-    out.append(s.substr(plain));
-    out.push_back('"');
-}
 
 /// "0" to "255", each with its length.
 struct ByteText {
@@ -119,6 +91,37 @@ void _appendDecimal(std::string& out, TwoLimbs value) {
 }
 
 } // namespace
+
+void appendQuoted(std::string& out, std::string_view s) {
+    // Room for a long string (the hex of a runtime's metadata) and what usually follows it:
+    // growing the text for its closing quote or bracket would copy all of it again.
+    constexpr size_t kLong = 4096;
+    if (s.size() >= kLong && out.capacity() - out.size() < s.size() + 2) out.reserve(out.size() + s.size() + 256);
+    out.push_back('"');
+    size_t plain = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (!kEscaped[c]) continue;
+        out.append(s.substr(plain, i - plain));
+        plain = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        }
+        }
+    }
+    out.append(s.substr(plain));
+    out.push_back('"');
+}
 
 void TextWriter::_newline(int depth) {
     if (_indent <= 0) return;
@@ -183,7 +186,7 @@ void TextWriter::number(double value) {
 
 void TextWriter::string(std::string_view text) {
     _beforeItem();
-    _writeString(_out, text);
+    appendQuoted(_out, text);
 }
 
 void TextWriter::bytes(std::span<const uint8_t> bytes) {
@@ -232,7 +235,7 @@ void TextWriter::beginMap() {
 
 void TextWriter::key(std::string_view key) {
     _beforeItem();
-    _writeString(_out, key);
+    appendQuoted(_out, key);
     _out += _indent > 0 ? ": " : ":";
     _afterKey = true;
 }

@@ -1,5 +1,6 @@
 #include "chain/phase6b/dispatch_event_decoder.h"
 
+#include "chain/phase6b/redaction.h"
 #include "generated/zuvo/types/pallet_ai_predictions/pallet/error/error.h"
 
 #include <charconv>
@@ -14,18 +15,10 @@ using AiPredictionsError = ::zuvo::generated::types::pallet_ai_predictions::pall
 
 constexpr int64_t kAiPredictionsPallet = 12;
 
-std::string _asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 /// The first entry whose key, lower-cased, is `lowerKey`; nullptr when there is none.
 const json::Value* _findIgnoringCase(const json::Map& map, std::string_view lowerKey) {
     for (const auto& [key, value] : map) {
-        if (_asciiLower(key) == lowerKey) return &value;
+        if (asciiLower(key) == lowerKey) return &value;
     }
     return nullptr;
 }
@@ -100,7 +93,7 @@ std::vector<int64_t> _byteReading(const json::Value* value) {
 }
 
 std::string _lowerEventName(const LifecycleRelevantEvent& event) {
-    return _asciiLower(event.pallet() + "." + event.event());
+    return asciiLower(event.pallet() + "." + event.event());
 }
 
 } // namespace

@@ -134,14 +134,6 @@ bool _isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-std::string _asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 /// Every spelling of a label made of `first` and, optionally or always, `second`: joined
 /// directly or by one space, underscore or hyphen (or only the `separators` given).
 void _addJoined(std::vector<std::string>& out, std::string_view first, std::string_view second,
@@ -187,7 +179,7 @@ const std::vector<std::string>& _credentialParameters() {
 /// A secret label stands at the start or after a character that is not an ASCII letter or
 /// digit, and ends the text or is followed by such a character (case ignored, ASCII only).
 bool _hasSecretLabel(std::string_view trimmed) {
-    const std::string t = _asciiLower(trimmed);
+    const std::string t = asciiLower(trimmed);
     for (size_t at = 0; at < t.size(); ++at) {
         if (at > 0 && _isLowerAlnum(t[at - 1])) continue;
         for (const auto& label : _secretLabels()) {
@@ -225,7 +217,7 @@ bool _hasPhraseShape(std::string_view trimmed) {
 /// A text that begins with a URI scheme, "://" and user information ending in "@" before any
 /// "/" or white space, or that holds a token-like query parameter anywhere.
 bool _isCredentialUri(std::string_view trimmed) {
-    const std::string t = _asciiLower(trimmed);
+    const std::string t = asciiLower(trimmed);
     if (!t.empty() && t[0] >= 'a' && t[0] <= 'z') {
         size_t at = 1;
         while (at < t.size() && (_isLowerAlnum(t[at]) || t[at] == '+' || t[at] == '.' || t[at] == '-')) ++at;
@@ -452,6 +444,14 @@ uint64_t fnv1a64(std::string_view bytes) {
         hash *= 0x100000001b3ULL;
     }
     return hash;
+}
+
+std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
 }
 
 } // namespace zuvo::chain::phase6b

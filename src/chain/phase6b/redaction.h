@@ -46,4 +46,7 @@ std::string canonicalJson(const json::Value& value);
 /// FNV-1a 64-bit hash of the bytes of `bytes`.
 uint64_t fnv1a64(std::string_view bytes);
 
+/// The text with its ASCII capitals lower-cased; every other byte as it is.
+std::string asciiLower(std::string_view text);
+
 } // namespace zuvo::chain::phase6b

@@ -29,6 +29,14 @@ function(zuvo_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   zuvo_apply_options(${name})
+  if(ZUVO_UNITY_BUILD)
+    # Most of a library source's compile time is reading Qt, QCoro and Boost; the debug build
+    # reads them once for several sources.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 5)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
 endfunction()
 
 # zuvo_add_test(<layer> SOURCES ... LIBS ...): one GoogleTest binary per layer, labelled with the layer.

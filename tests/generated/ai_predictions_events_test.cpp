@@ -10,6 +10,8 @@
 #include "generated/zuvo/types/pallet_ai_predictions/prediction_outcome_side/prediction_outcome_side.h"
 #include "generated/zuvo/types/pallet_ai_predictions/settlement_outcome/settlement_outcome.h"
 
+namespace ai_predictions_events_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 namespace ai = types::pallet_ai_predictions;
@@ -170,3 +172,5 @@ TEST(AiPredictionsEvents, LastVariantEndsWhereTheNextRecordStarts) {
 }
 
 } // namespace
+
+} // namespace ai_predictions_events_test

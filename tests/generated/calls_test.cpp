@@ -8,6 +8,8 @@
 #include "generated/zuvo/zuvo/extrinsics.h"
 #include "generated/zuvo/zuvo/registry.h"
 
+namespace calls_test {
+
 // Not `using namespace zuvo::generated`: its `zuvo` (the API root's namespace) would make the
 // outer `zuvo` ambiguous.
 using namespace ::zuvo::generated::testing;
@@ -215,3 +217,5 @@ TEST(Registry, SignedExtensionListsInOrder) {
 }
 
 } // namespace
+
+} // namespace calls_test

@@ -20,6 +20,8 @@
 #include "generated/zuvo/types/zuvo_validator_security/observation/offence_observation_v1/offence_observation_v1.h"
 #include "generated/zuvo/types/zuvo_validator_security/observation/pallet/event/event.h"
 
+namespace chain_pallet_events_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 namespace errors = zuvo::platform::errors;
@@ -341,3 +343,5 @@ TEST(AmmEvents, PoolIdsAreOrderedAndAssetsCompareByNumber) {
 }
 
 } // namespace
+
+} // namespace chain_pallet_events_test

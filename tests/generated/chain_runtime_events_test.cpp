@@ -7,6 +7,8 @@
 #include "generated/zuvo/types/pallet_zuvo_worlds/pallet/event/event.h"
 #include "generated/zuvo/types/zuvo_runtime/runtime_event/runtime_event.h"
 
+namespace chain_runtime_events_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 namespace runtime = types::zuvo_runtime::runtime_event;
@@ -90,3 +92,5 @@ TEST(ChainRuntimeEvents, SwapNoticeThroughTheRuntimeEvent) {
 }
 
 } // namespace
+
+} // namespace chain_runtime_events_test

@@ -5,6 +5,8 @@
 #include "generated/zuvo/types/pallet_ai_predictions/pallet/error/error.h"
 #include "generated/zuvo/types/sp_runtime/dispatch_error/dispatch_error.h"
 
+namespace dispatch_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 using namespace zuvo::generated::types;
@@ -154,3 +156,5 @@ TEST(AiPredictionsError, EightySevenValuesLookedUpByCodecIndex) {
 }
 
 } // namespace
+
+} // namespace dispatch_test

@@ -10,7 +10,7 @@
 
 #include <unordered_set>
 
-namespace zuvo::generated::testing::sample {
+namespace zuvo::generated::testing::engine_samples {
 
 using engine::Compact;
 using engine::FixedBytes;
@@ -81,11 +81,13 @@ ZUVO_DEFINE_ENUM_CODEC(Failure);
 ZUVO_DEFINE_CODEC(Record);
 ZUVO_DEFINE_ENUM_CODEC(Call);
 
-} // namespace zuvo::generated::testing::sample
+} // namespace zuvo::generated::testing::engine_samples
+
+namespace engine_test {
 
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
-using namespace zuvo::generated::testing::sample;
+using namespace zuvo::generated::testing::engine_samples;
 namespace errors = zuvo::platform::errors;
 
 namespace {
@@ -280,3 +282,5 @@ TEST(Engine, AResultByteOtherThanZeroOrOneFails) {
 }
 
 } // namespace
+
+} // namespace engine_test

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+namespace event_json_text_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 namespace er = zuvo::generated::types::frame_system::event_record;
@@ -59,3 +61,5 @@ TEST(EventJsonText, TenThousandTransfersReadAsFixed) {
 }
 
 } // namespace
+
+} // namespace event_json_text_test

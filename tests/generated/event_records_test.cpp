@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+namespace event_records_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 using namespace zuvo::generated::types;
@@ -385,3 +387,5 @@ TEST(SystemEvents, OneInnerIndexChangedFailsWholeWithTheInnerError) {
 }
 
 } // namespace
+
+} // namespace event_records_test

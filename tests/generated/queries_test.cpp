@@ -14,6 +14,8 @@
 
 #include <functional>
 
+namespace queries_test {
+
 namespace {
 using namespace zuvo;
 using generated::zuvo::BlockHash;
@@ -352,3 +354,5 @@ TEST(RpcViews, RuntimeVersionAndNextIndexRefuseErrorsAndWrongShapes) {
 }
 
 } // namespace
+
+} // namespace queries_test

@@ -9,6 +9,8 @@
 #include "generated/zuvo/types/pallet_reward_reserve/liability_cancellation_reason/liability_cancellation_reason.h"
 #include "generated/zuvo/types/pallet_reward_reserve/pallet/event/event.h"
 
+namespace reward_reserve_events_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 namespace reserve = types::pallet_reward_reserve;
@@ -143,3 +145,5 @@ TEST(RewardReserveEvents, FieldWidthsAndOrder) {
 }
 
 } // namespace
+
+} // namespace reward_reserve_events_test

@@ -9,6 +9,8 @@
 #include "generated/zuvo/types/pallet_security_budget/pallet/tip_fallback_reason/tip_fallback_reason.h"
 #include "generated/zuvo/types/pallet_security_budget/pallet/treasury_source/treasury_source.h"
 
+namespace security_budget_events_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 namespace budget = types::pallet_security_budget::pallet;
@@ -106,3 +108,5 @@ TEST(SecurityBudgetEvents, LookAlikeFeeEventsStayApart) {
 }
 
 } // namespace
+
+} // namespace security_budget_events_test

@@ -9,6 +9,8 @@
 #include "generated/zuvo/types/tuples/tuple2.h"
 #include "generated/zuvo/types/tuples_1/tuple2.h"
 
+namespace shared_values_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 using namespace zuvo::generated::types;
@@ -150,3 +152,5 @@ TEST(Tuple2, PairsOfTheListedKindsRoundTripAndPrint) {
 }
 
 } // namespace
+
+} // namespace shared_values_test

@@ -17,6 +17,8 @@
 #include "generated/zuvo/types/pallet_transaction_payment/pallet/event/event.h"
 #include "generated/zuvo/types/pallet_vesting/pallet/event/event.h"
 
+namespace standard_event_examples_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 using namespace zuvo::generated::types;
@@ -397,3 +399,5 @@ TEST(NftsEvents, ExamplesOfAttributesPricesSwapsAndRetirement) {
 }
 
 } // namespace
+
+} // namespace standard_event_examples_test

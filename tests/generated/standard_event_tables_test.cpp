@@ -21,6 +21,8 @@
 
 #include <vector>
 
+namespace standard_event_tables_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 using namespace zuvo::generated::types;
@@ -359,3 +361,5 @@ TEST(Timepoint, EightBytesHeightThenIndex) {
 }
 
 } // namespace
+
+} // namespace standard_event_tables_test

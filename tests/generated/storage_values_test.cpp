@@ -17,6 +17,8 @@
 
 #include <functional>
 
+namespace storage_values_test {
+
 using namespace zuvo::generated;
 using namespace zuvo::generated::testing;
 using namespace zuvo::generated::types;
@@ -181,3 +183,5 @@ TEST(StorageValues, AValueCutShortFailsWithTheRangeError) {
 }
 
 } // namespace
+
+} // namespace storage_values_test

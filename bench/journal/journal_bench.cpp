@@ -5,6 +5,7 @@
 #include "platform/store/memory_protector.h"
 #include "platform/store/secure_store_file.h"
 #include "support/store/fake_secure_store.h"
+#include "support/test_support.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -30,22 +31,6 @@ std::vector<TransactionLifecycleRecord> _journal() {
     return records;
 }
 
-template <class T>
-T _run(QCoro::Task<T> task) {
-    bool done = false;
-    std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
-    auto runner = [](QCoro::Task<T> t, bool& d, auto& r) -> QCoro::Task<> {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(t);
-            r.emplace(0);
-        } else {
-            r.emplace(co_await std::move(t));
-        }
-        d = true;
-    }(std::move(task), done, result);
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
 
 /// An unresolved record of the journal moves on: the document keeps 100 records.
 void BM_UpsertInMemory(benchmark::State& state) {
@@ -53,14 +38,14 @@ void BM_UpsertInMemory(benchmark::State& state) {
     store.put(std::string(Phase6bTransactionJournal::kRecordName), TransactionLifecycleCodec::encode(_journal()));
     Phase6bTransactionJournal journal(store);
     const auto record = _record(State::submitted, 50).transitionTo(State::inBlock);
-    for (auto _ : state) _run(journal.upsert(record));
+    for (auto _ : state) zuvo::testing::runTask(journal.upsert(record));
 }
 
 void BM_LoadInMemory(benchmark::State& state) {
     zuvo::testing::FakeSecureStore store;
     store.put(std::string(Phase6bTransactionJournal::kRecordName), TransactionLifecycleCodec::encode(_journal()));
     Phase6bTransactionJournal journal(store);
-    for (auto _ : state) benchmark::DoNotOptimize(_run(journal.load()));
+    for (auto _ : state) benchmark::DoNotOptimize(zuvo::testing::runTask(journal.load()));
 }
 
 void BM_UpsertStoreFile(benchmark::State& state) {
@@ -68,9 +53,9 @@ void BM_UpsertStoreFile(benchmark::State& state) {
     zuvo::platform::store::SecureStoreFile file(folder.filePath("store.bin").toStdString(),
                                                 std::make_shared<zuvo::platform::store::MemoryProtector>());
     Phase6bTransactionJournal journal(file);
-    for (const auto& record : _journal()) _run(journal.upsert(record));
+    for (const auto& record : _journal()) zuvo::testing::runTask(journal.upsert(record));
     const auto record = _record(State::submitted, 50).transitionTo(State::inBlock);
-    for (auto _ : state) _run(journal.upsert(record));
+    for (auto _ : state) zuvo::testing::runTask(journal.upsert(record));
 }
 
 void BM_LoadStoreFile(benchmark::State& state) {
@@ -78,8 +63,8 @@ void BM_LoadStoreFile(benchmark::State& state) {
     zuvo::platform::store::SecureStoreFile file(folder.filePath("store.bin").toStdString(),
                                                 std::make_shared<zuvo::platform::store::MemoryProtector>());
     Phase6bTransactionJournal journal(file);
-    for (const auto& record : _journal()) _run(journal.upsert(record));
-    for (auto _ : state) benchmark::DoNotOptimize(_run(journal.load()));
+    for (const auto& record : _journal()) zuvo::testing::runTask(journal.upsert(record));
+    for (auto _ : state) benchmark::DoNotOptimize(zuvo::testing::runTask(journal.load()));
 }
 
 BENCHMARK(BM_UpsertInMemory)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Round trips of "state_getStorage" to the loopback test node, one at a time and 100 in flight.
 #include "platform/rpc/websocket_rpc_client.h"
 #include "support/node/test_node.h"
+#include "support/test_support.h"
 
 #include <QCoreApplication>
 
@@ -38,7 +39,7 @@ QCoro::Task<> openOnce(std::shared_ptr<WebSocketRpcClient> client, bool& open, s
 }
 
 void spin(const bool& done) {
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    zuvo::testing::spinUntil([&] { return done; });
 }
 
 void BM_GetStorageRoundTrips(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <exception>
 #include <optional>
@@ -19,13 +20,18 @@
 
 namespace zuvo::testing {
 
-/// Runs the event loop until `done()` holds or `limitMs` passed; false on the time limit.
+/// Runs the event loop until `done()` holds or `limitMs` passed; false on the time limit. The
+/// loop sleeps until an event comes (processEvents with a time limit would ignore
+/// WaitForMoreEvents and spin); a 10 ms tick wakes it, so that a condition another thread changes
+/// without an event, and the time limit, are still seen.
 template <class Pred>
 bool spinUntil(Pred done, int limitMs = 30'000) {
     QDeadlineTimer deadline(limitMs);
+    QTimer tick;
+    tick.start(10);
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

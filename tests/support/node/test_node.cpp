@@ -9,6 +9,10 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -152,6 +156,11 @@ TestNode::TestNode(Transport transport, uint16_t port) : _transport(transport), 
     if (!_server->listen(QHostAddress::LocalHost, port)) {
         throw std::runtime_error("test node: cannot listen: " + _server->errorString().toStdString());
     }
+    // Replies go out as soon as they are written, as a node's do: without this, a short reply
+    // after a long one waits in the kernel for the client's delayed acknowledgement (Nagle's
+    // algorithm), tens of milliseconds on loopback. Accepted connections inherit the option.
+    const int noDelay = 1;
+    ::setsockopt(static_cast<int>(_server->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     QObject::connect(_server.get(), &QWebSocketServer::newConnection, _server.get(), [this] { _onNewConnection(); });
 }
 

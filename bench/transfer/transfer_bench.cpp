@@ -6,6 +6,7 @@
 #include "generated/zuvo/zuvo/zuvo.h"
 #include "platform/crypto/crypto.h"
 #include "platform/hex/hex.h"
+#include "platform/memory/allocator.h"
 #include "platform/rpc/rpc_provider_factory.h"
 #include "platform/settings/settings.h"
 #include "support/dev_node/funded_chain.h"
@@ -96,6 +97,8 @@ BENCHMARK(BM_SendTransfer)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the wallet does: the metadata's megabyte buffers are reused, not faulted in afresh.
+    zuvo::platform::memory::keepLargeBuffersInHeap();
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(_dropDebugLines);
     benchmark::Initialize(&argc, argv);

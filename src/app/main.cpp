@@ -4,6 +4,7 @@
 #include "core/main/start_up.h"
 #include "core/main/wallet_services.h"
 #include "platform/auth/device_authenticator.h"
+#include "platform/memory/allocator.h"
 #include "platform/settings/settings.h"
 #include "platform/store/wallet_store.h"
 #include "platform/ui/app_scope.h"
@@ -49,8 +50,14 @@ int main(int argc, char** argv) {
     }
     // The program's icon once the first window has shown its first frame: reading the picture
     // and handing it to the window system in every size would otherwise come before that frame.
+    // Then the allocator keeps large buffers for the node's replies; start-up's own (the splash
+    // picture) have gone back to the system by then.
     platform::ui::afterFirstFrame(
-        nullptr, [] { QApplication::setWindowIcon(QIcon(platform::ui::assetPath(platform::ui::kIconAsset))); },
+        nullptr,
+        [] {
+            QApplication::setWindowIcon(QIcon(platform::ui::assetPath(platform::ui::kIconAsset)));
+            platform::memory::keepLargeBuffersInHeap();
+        },
         std::chrono::seconds(1));
     QTimer::singleShot(0, &launcher, [&launcher] { launcher.start(); });
     const int code = QApplication::exec();

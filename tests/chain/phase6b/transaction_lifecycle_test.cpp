@@ -265,7 +265,7 @@ TEST(TransactionLifecycle, DispatchValuesRefuseWhatReadingWouldRefuse) {
         const char* message;
     };
     const std::vector<Row> rows{
-        {"failure without any error", [] { TransactionDispatchResult(S::failure); },
+        {"failure without any error", [] { static_cast<void>(TransactionDispatchResult(S::failure)); },
          "A failed dispatch requires exactly one system or sudo error."},
         {"failure with a successful sudo only", [&] { TransactionDispatchResult(S::failure, std::nullopt, okSudo); },
          "A failed dispatch requires exactly one system or sudo error."},
@@ -277,7 +277,7 @@ TEST(TransactionLifecycle, DispatchValuesRefuseWhatReadingWouldRefuse) {
          "A successful dispatch cannot contain failure or unknown evidence."},
         {"unknown with a sudo result", [&] { TransactionDispatchResult(S::unknown, std::nullopt, okSudo); },
          "An unknown dispatch cannot contain definitive dispatch evidence."},
-        {"sudo failure without error", [] { SudoDispatchResult(S::failure); },
+        {"sudo failure without error", [] { static_cast<void>(SudoDispatchResult(S::failure)); },
          "A failed sudo dispatch requires a dispatch error."},
         {"sudo success with error", [&] { SudoDispatchResult(S::success, error); },
          "Only a failed sudo dispatch may contain a dispatch error."},

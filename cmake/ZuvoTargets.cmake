@@ -11,6 +11,17 @@ function(zuvo_apply_options target)
       target_compile_options(${target} PRIVATE -Werror)
     endif()
   endif()
+  if(ZUVO_UNITY_BUILD)
+    # Most of a source's compile time is reading Qt, QCoro and Boost; the debug build reads them
+    # once for several sources.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 5)
+    # A unit includes each source as if it were a header: g++ then reads every type in a
+    # source's anonymous namespace (a test fixture, a helper) as a type of a header's, which it
+    # is not.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
 endfunction()
 
 if(ZUVO_SANITIZE)
@@ -29,14 +40,6 @@ function(zuvo_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   zuvo_apply_options(${name})
-  if(ZUVO_UNITY_BUILD)
-    # Most of a library source's compile time is reading Qt, QCoro and Boost; the debug build
-    # reads them once for several sources.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 5)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
 endfunction()
 
 # zuvo_add_test(<layer> SOURCES ... LIBS ...): one GoogleTest binary per layer, labelled with the layer.
@@ -52,13 +55,8 @@ function(zuvo_add_test layer)
   if(ZUVO_UNITY_BUILD)
     # GoogleTest comes first in every unit, before any source's using-directives can make its
     # `testing` namespace ambiguous.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE 4
       UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gmock/gmock.h>")
-    # A unit includes each source as if it were a header: g++ then reads every test fixture in
-    # a source's anonymous namespace as a type of a header's, which it is not.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)

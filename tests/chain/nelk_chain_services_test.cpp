@@ -331,6 +331,16 @@ TEST_F(MapReader, OneKeyBeyondTheBoundFailsEvenWithAMatch) {
     EXPECT_EQ(node.requestsFor("state_getStorage").size(), 0u);
 }
 
+// A node that answers a page of 128 with 1,100 keys would carry the scan past its bound unseen.
+TEST_F(MapReader, APageLongerThanAskedIsRefused) {
+    List keys;
+    for (uint32_t n = 0; n < 1100; ++n) keys.push_back(Value(hex::encode(keyOf(n, n == 7 ? suffix : prefix))));
+    node.script("state_getKeysPaged", NodeScript::reply(Value(std::move(keys))), 1);
+    node.finalizedState()[hex::encode(keyOf(7, suffix))] = "0x2a000000";
+    EXPECT_EQ(read(), "Bad state: Finalized Twox64Concat map exceeds safety bound.");
+    EXPECT_EQ(node.requestsFor("state_getStorage").size(), 0u);
+}
+
 TEST_F(MapReader, AShortPageEndsTheScanWithoutLookAhead) {
     plantOthers(5);
     node.finalizedState()[hex::encode(keyOf(7, suffix))] = "0x2a000000";

@@ -109,6 +109,14 @@ TEST(Amounts, FormatThenParseGivesTheAmountBack) {
     }
 }
 
+TEST(Amounts, OnlyUnsigned128BitAmountsFitTheChain) {
+    const Amount largest = (Amount(1) << 128) - 1;
+    EXPECT_TRUE(fitsChainBalance(0));
+    EXPECT_TRUE(fitsChainBalance(largest));
+    EXPECT_FALSE(fitsChainBalance(largest + 1));
+    EXPECT_FALSE(fitsChainBalance(-1));
+}
+
 TEST(Text, TrimmedRemovesOnlyOuterWhiteSpace) {
     EXPECT_EQ(trimmed("  a b \t\n"), "a b");
     EXPECT_EQ(trimmed("\u00A0\u2003x\u3000"), "x");

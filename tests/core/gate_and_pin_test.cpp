@@ -528,6 +528,19 @@ TEST_F(AutoLockTest, NothingHappensWithoutAnEarlierAbsenceADetachOrWhenThereIsNo
     EXPECT_EQ(nav().depth(), 2);
 }
 
+// Each absence is measured once: an "active" notice after a short absence ends it, so a later
+// "active" without going away in between does not reach back to it.
+TEST_F(AutoLockTest, ASecondResumeWithoutAnAbsenceBetweenDoesNotLock) {
+    openUnlockedWithDialog();
+    app()->didChangeAppLifecycleState(AppLifecycleState::hidden);
+    clock.now += std::chrono::seconds(5);
+    app()->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    clock.now += std::chrono::minutes(2);
+    app()->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    EXPECT_TRUE(keys().isUnlocked());
+    EXPECT_EQ(nav().depth(), 2);
+}
+
 TEST_F(AutoLockTest, NoPinOrAlreadyLockedNeitherLocksNorChangesRoutes) {
     // No PIN: the set-up screen stays.
     wallet.store.put("has_seen_splash", "true");

@@ -81,6 +81,13 @@ TEST(NelkOperationsParsers, EachGivesItsValueOrItsExactText) {
         {"price zero", zuvo("0", "Price"), "0"},
         {"price empty", zuvo("", "Witness amount"), "none"},
         {"more than 18 decimals are cut", zuvo(" 1.0000000000000000019 ", "Price"), "1000000000000000001"},
+        // The chain's balances are u128 of base units.
+        {"largest u128", zuvo("340282366920938463463.374607431768211455", "Price"),
+         "340282366920938463463374607431768211455"},
+        {"one above u128", zuvo("340282366920938463463.374607431768211456", "Swap amount"),
+         "FormatException: Swap amount is not a valid ZUVK amount."},
+        {"bid beyond u128", [] { return Screen::_requiredZuvo("340282366920938463464").str(); },
+         "FormatException: Bid price is not a valid ZUVK amount."},
         {"bid zero", [] { return Screen::_requiredZuvo("0").str(); },
          "FormatException: Bid price must be greater than zero."},
         {"bid empty", [] { return Screen::_requiredZuvo(" ").str(); },
@@ -219,6 +226,9 @@ TEST(NelkOperationsScreenTest, EachButtonReadsItsFieldsInOrderAndTheFirstBadOneN
          "Estimate, review and sign once", "FormatException: Bid price must be greater than zero."},
         {"NFT actions", Screen::NftAction::setPrice, {{amount, "-1"}}, "Estimate, review and sign once",
          "FormatException: Price is not a valid ZUVK amount."},
+        // Too large for the chain: refused before the fee estimate asks for authentication.
+        {"NFT actions", Screen::NftAction::buyItem, {{amount, "340282366920938463464"}},
+         "Estimate, review and sign once", "FormatException: Bid price is not a valid ZUVK amount."},
         {"NFT actions", Screen::NftAction::createSwap,
          {{"Desired / receive collection", ""}, {amount, "bad"}, {"Swap duration in blocks", ""}},
          "Estimate, review and sign once", "FormatException: Desired collection is required."},
@@ -246,6 +256,7 @@ TEST(NelkOperationsScreenTest, EachButtonReadsItsFieldsInOrderAndTheFirstBadOneN
         EXPECT_EQ(banner(rig), "Stopped safely: " + row.expected) << row.expected.toStdString();
     }
     EXPECT_EQ(rig.node.requests().size(), requests) << "a bad field stops before the node is asked";
+    EXPECT_TRUE(rig.auth->reasons.empty()) << "and before anyone is asked to authenticate";
     saveScreenshot(&rig.window(), "operations_stopped_safely");
 
     // "Dismiss" clears the banner.

@@ -64,7 +64,9 @@ TEST(SendScreen, InvalidAmountsStopBeforeTheNodeAndAuthentication) {
     ASSERT_NE(rig.openSend(), nullptr);
     rig.node.clearLog();
 
-    const QString amounts[] = {"0", "-1", "1.2.3", "abc", "", " ", "0.0000000000000000001"};
+    // The last is 2^128 base units: beyond what a transfer can carry.
+    const QString amounts[] = {"0", "-1", "1.2.3", "abc", "", " ", "0.0000000000000000001",
+                               "340282366920938463463.374607431768211456"};
     for (const QString& amount : amounts) {
         for (const QString action : {"Send", "Estimate Fee"}) {
             const auto shownBefore = rig.snackBars().size();

@@ -260,7 +260,8 @@ TEST_F(StakingTest, InvalidAmountsStopBeforeTheNodeAndAuthentication) {
     openAndLoad();
     rig.node.clearLog();
 
-    for (const QString amount : {"0", "-1", "abc", ""}) {
+    // The last is 2^128 base units: beyond what a staking call can carry.
+    for (const QString amount : {"0", "-1", "abc", "", "340282366920938463463.374607431768211456"}) {
         for (const auto& [button, label, expected] :
              {std::tuple{"Bond & Nominate", StakingScreen::kBondAmountLabel, "Invalid amount to bond"},
               std::tuple{"Unbond", StakingScreen::kUnbondAmountLabel, "Invalid amount to unbond"}}) {
@@ -406,8 +407,8 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
         {"an active bond: bond extra", makeLedger(me, oneZuvo() / 4), 0, "", validators[0], true, "Bonded: 0.75 ZUVO"},
         {"nonce 5, an override of another prefix", std::nullopt, 5, thirdUnderPrefix0, validators[2], false,
          "Bonded: 0.5 ZUVO"},
-        // Everything unbonding: a new bond, which this node then refuses in its block.
-        {"active 0: bond", makeLedger(me, 0, oneZuvo() / 4), 0, "", validators[0], false, "Bonded: 0 ZUVO"},
+        // Everything unbonding: the account is bonded still, so a bond would fail in its block.
+        {"active 0: bond extra", makeLedger(me, 0, oneZuvo() / 4), 0, "", validators[0], true, "Bonded: 0.5 ZUVO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -480,6 +481,26 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
             [&] { return rig.snackBars().contains("Staking action processed. Balance refreshed."); }, 1s, 25s));
         EXPECT_FALSE(log.anyContains("abandon"));
     }
+}
+
+// Without the ledger the action cannot tell bond from bond extra, and a wrong bond fails in its
+// block with its fee paid: nothing is signed, and the form keeps what was typed.
+TEST_F(StakingTest, ALedgerThatCannotBeReadStopsBondAndNominateUnsigned) {
+    rig.addTestAccount();
+    rig.startAndWaitForBalance();
+    openAndLoad();
+    typeInto(field(StakingScreen::kBondAmountLabel), "0.5");
+    rig.node.clearLog();
+    rig.node.script("state_getStorage", NodeScript::error(-32000, "state unavailable"), 1);
+    click(rig.button("Bond & Nominate"));
+    ASSERT_TRUE(
+        rig.waitForSnackBar("Bond & Nominate failed: Exception: state_getStorage failed: state unavailable (code -32000)"));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(rig.auth->reasons, std::vector<std::string>{kBondReason.toStdString()});
+    EXPECT_EQ(rig.node.count("system_accountNextIndex"), 0u);
+    EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
+    EXPECT_EQ(field(StakingScreen::kBondAmountLabel)->text(), "0.5");
+    EXPECT_EQ(field(StakingScreen::kValidatorLabel)->text(), q(validators[0]));
 }
 
 TEST(StakingBond, ANominationThatFailsAfterItsBondSaysSoWithTheBondsHash) {

@@ -21,6 +21,7 @@ namespace ss58 = platform::keys::ss58;
 namespace {
 
 constexpr const char* kHeadUnavailable = "The finalized ZUVO head is unavailable.";
+constexpr const char* kExceedsSafetyBound = "Finalized Twox64Concat map exceeds safety bound.";
 
 /// Awaits a read that runs beside others; its failure is kept (the first one wins) so that
 /// every read ends before the inspection fails.
@@ -98,6 +99,8 @@ QCoro::Task<std::optional<Bytes>> FinalizedTwox64ConcatMapReader::read(BlockHash
         const uint32_t count = std::min(kPageSize, kSafetyBound - scanned);
         const std::vector<Bytes> keys = co_await state.getKeysPaged(mapPrefix, count, startKey, at);
         if (keys.empty()) break;
+        // A page longer than asked would carry the scan past its bound unseen.
+        if (keys.size() > count) throw StateError(kExceedsSafetyBound);
         bool left = false;
         for (const Bytes& key : keys) {
             ++scanned;
@@ -114,7 +117,7 @@ QCoro::Task<std::optional<Bytes>> FinalizedTwox64ConcatMapReader::read(BlockHash
         if (scanned >= kSafetyBound) {
             const std::vector<Bytes> beyond = co_await state.getKeysPaged(mapPrefix, 1, startKey, at);
             if (!beyond.empty() && _startsWith(beyond.front(), mapPrefix)) {
-                throw StateError("Finalized Twox64Concat map exceeds safety bound.");
+                throw StateError(kExceedsSafetyBound);
             }
             break;
         }

@@ -3,6 +3,8 @@
 #include "platform/errors/errors.h"
 #include "platform/json/quoted.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -248,11 +250,23 @@ bool _isHexKeyMaterial(std::string_view trimmed) {
     return std::all_of(digits.begin(), digits.end(), _isHexDigit);
 }
 
+/// Lower-cased with the full Unicode mapping, then only ASCII lower-case letters and digits
+/// kept: "PİN" (its dotted capital lower-cases to "i" and a combining dot) and "private\u212Aey"
+/// (the Kelvin sign lower-cases to "k") name the sensitive keys they look like.
 std::string _normalizedKey(std::string_view key) {
     std::string out;
-    for (char c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (_isLowerAlnum(c)) out.push_back(c);
+    const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        for (char c : key) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (_isLowerAlnum(c)) out.push_back(c);
+        }
+        return out;
+    }
+    const QString lower = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())).toLower();
+    for (const QChar c : lower) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80 && _isLowerAlnum(static_cast<char>(unit))) out.push_back(static_cast<char>(unit));
     }
     return out;
 }

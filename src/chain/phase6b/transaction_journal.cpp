@@ -4,6 +4,7 @@
 #include "platform/json/json.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zuvo::chain::phase6b {
 
@@ -29,16 +30,31 @@ QCoro::Task<std::vector<TransactionLifecycleRecord>> _read(SecureStore& store) {
     }
 }
 
+/// The stored records keyed by id, in stored order, with `record` set under its own id: a later
+/// record of an id already seen takes that id's place, so an edited document that holds one id
+/// twice keeps it once.
+std::vector<TransactionLifecycleRecord> _byId(std::vector<TransactionLifecycleRecord> stored,
+                                              TransactionLifecycleRecord record) {
+    std::vector<TransactionLifecycleRecord> records;
+    std::unordered_map<std::string, size_t> places;
+    records.reserve(stored.size() + 1);
+    const auto set = [&](TransactionLifecycleRecord r) {
+        const auto [place, added] = places.try_emplace(r.id(), records.size());
+        if (added) {
+            records.push_back(std::move(r));
+        } else {
+            records[place->second] = std::move(r);
+        }
+    };
+    for (auto& r : stored) set(std::move(r));
+    set(std::move(record));
+    return records;
+}
+
 /// Every unresolved record and the newest resolved ones, up to the limit, newest first.
 std::vector<TransactionLifecycleRecord> _retained(std::vector<TransactionLifecycleRecord> stored,
                                                   TransactionLifecycleRecord record) {
-    const auto same = std::find_if(stored.begin(), stored.end(),
-                                   [&](const TransactionLifecycleRecord& r) { return r.id() == record.id(); });
-    if (same != stored.end()) {
-        *same = std::move(record);
-    } else {
-        stored.push_back(std::move(record));
-    }
+    stored = _byId(std::move(stored), std::move(record));
     std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) {
         return a.createdAt() > b.createdAt();
     });

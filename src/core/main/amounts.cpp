@@ -72,6 +72,11 @@ std::optional<Amount> parseZuvoToUnits(std::string_view input) {
     return amount;
 }
 
+bool fitsChainBalance(const Amount& amount) {
+    static const Amount largest = (Amount(1) << 128) - 1;
+    return amount >= 0 && amount <= largest;
+}
+
 std::string formatZuvo(const std::optional<Amount>& amount) {
     if (!amount) return "0";
     const bool negative = *amount < 0;

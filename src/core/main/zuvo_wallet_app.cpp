@@ -20,6 +20,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zuvo::core {
 namespace ui = platform::ui;
 using platform::async::startDetached;
@@ -130,8 +132,10 @@ void ZuvoWalletApp::didChangeAppLifecycleState(ui::AppLifecycleState state) {
 }
 
 void ZuvoWalletApp::_lockAfterLongAbsence() {
+    // An absence is measured once: a second "active" without going away in between is no absence.
+    const std::optional<std::chrono::nanoseconds> away = std::exchange(_backgroundedAt, std::nullopt);
     // Measured on the boot clock: a computer that slept with the wallet open was away too.
-    if (!_backgroundedAt || _clock.sinceBoot() - *_backgroundedAt <= _lockAfter) return;
+    if (!away || _clock.sinceBoot() - *away <= _lockAfter) return;
     try {
         // 1-2. The key store through the root navigator (or the root itself).
         ui::Navigator* navigator = rootNavigatorKey().navigator();

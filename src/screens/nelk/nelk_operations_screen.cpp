@@ -168,7 +168,8 @@ std::optional<core::Amount> NelkOperationsScreen::_optionalZuvo(const QString& t
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
     const std::optional<core::Amount> amount = core::parseZuvoToUnits(trimmed.toStdString());
-    if (!amount || *amount < 0) throw FormatError(label + " is not a valid ZUVK amount.");
+    // Beyond u128 no call can carry it: refused here, before anything is asked or sent.
+    if (!amount || !core::fitsChainBalance(*amount)) throw FormatError(label + " is not a valid ZUVK amount.");
     return amount;
 }
 

@@ -111,10 +111,10 @@ QCoro::Task<std::optional<SendScreen::_Cleared>> SendScreen::_gate(_Action actio
         co_return std::nullopt;
     }
 
-    // 2. An amount above zero.
+    // 2. An amount above zero that a transfer can carry.
     const std::optional<core::Amount> amount =
         core::parseZuvoToUnits(_amountController->text().trimmed().toStdString());
-    if (!amount || *amount <= 0) {
+    if (!amount || *amount <= 0 || !core::fitsChainBalance(*amount)) {
         showSnackBar("Invalid amount");
         co_return std::nullopt;
     }

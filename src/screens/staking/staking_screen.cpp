@@ -425,10 +425,10 @@ QCoro::Task<std::optional<StakingScreen::_Cleared>> StakingScreen::_gate(_Action
         co_return std::nullopt;
     }
 
-    // 3. An amount above zero.
+    // 3. An amount above zero that a staking call can carry.
     const ui::TextField* amountField = bonding ? _bondAmountController : _unbondAmountController;
     const std::optional<core::Amount> amount = core::parseZuvoToUnits(amountField->text().trimmed().toStdString());
-    if (!amount || *amount <= 0) {
+    if (!amount || *amount <= 0 || !core::fitsChainBalance(*amount)) {
         showSnackBar(bonding ? "Invalid amount to bond" : "Invalid amount to unbond");
         co_return std::nullopt;
     }
@@ -470,9 +470,13 @@ QCoro::Task<std::optional<StakingScreen::_Cleared>> StakingScreen::_gate(_Action
     const core::AuthResult auth = co_await std::move(authenticating);
     if (!shown() || !auth.ok) co_return std::nullopt;
 
-    // 7. The account's own phrase; there is no legacy migration here.
+    // 7. The account's own phrase; there is no legacy migration here. It is wiped on every way
+    // out of the gate, the screen gone included.
     auto loading = accounts.loadMnemonicForAccount(account->id);
     std::optional<std::string> phrase = co_await std::move(loading);
+    const auto wipePhrase = qScopeGuard([&] {
+        if (phrase) chain::wipeText(*phrase);
+    });
     if (!shown()) co_return std::nullopt;
     if (!phrase) {
         showSnackBar(_kNoMnemonic);
@@ -481,7 +485,6 @@ QCoro::Task<std::optional<StakingScreen::_Cleared>> StakingScreen::_gate(_Action
 
     // 8. A valid BIP39 phrase.
     if (!platform::keys::bip39::isValidPhrase(chain::trimmedAscii(*phrase))) {
-        chain::wipeText(*phrase);
         showSnackBar(kInvalidMnemonic);
         co_return std::nullopt;
     }
@@ -524,21 +527,24 @@ QCoro::Task<> StakingScreen::_bondAndNominate() {
         const auto api = cleared->api;
         const AccountId32 accountId(ss58::decode(cleared->account.address).publicKey);
 
-        // 1. The ledger decides between bond and bond extra; a failed read counts as none.
+        // 1. The ledger decides between bond and bond extra. An account with a ledger is bonded,
+        // whatever its active amount (all of it may be unbonding), and the chain refuses a second
+        // bond in its block, fee paid: a ledger that cannot be read stops the action unsigned.
         std::optional<generated::pallets::staking::Queries::StakingLedger> ledger;
         try {
             auto reading = api->query.staking.ledger(accountId);
             ledger = co_await std::move(reading);
         } catch (const std::exception& e) {
             debugLine("STAKING: error reading ledger before bond: " + exceptionText(e));
+            throw;
         }
 
         // 2. One nonce read for both extrinsics.
         auto indexing = api->rpc.system.accountNextIndex(cleared->signer);
         const uint64_t nonce = co_await std::move(indexing);
 
-        // 3-4. Bond extra onto an active bond, otherwise a new bond paid to the stake.
-        const bool extra = ledger && BigInt(ledger->active.value) != 0;
+        // 3-4. Bond extra onto an existing ledger, otherwise a new bond paid to the stake.
+        const bool extra = ledger.has_value();
         std::vector<uint8_t> first = extra ? api->tx.staking.bondExtra(cleared->amount).encode()
                                            : api->tx.staking.bond(cleared->amount).encode();
         auto bonding = road.signAndSubmit(*cleared->keyPair, cleared->signer, std::move(first), BigInt(nonce));

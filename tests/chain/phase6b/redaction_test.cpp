@@ -75,3 +75,24 @@ TEST(Redaction, SafeFieldsWrapsValuesThatAreNotMaps) {
               "{\"who\":[1,2],\"amount\":\"20000000000000000000\"}");
     EXPECT_EQ(json::toCompact(_safeFields(nullptr)), "{\"value\":null}");
 }
+
+// A key is lower-cased with the full Unicode mapping before anything but ASCII letters and digits
+// is dropped, so capitals outside ASCII that lower-case to ASCII letters name the same key.
+TEST(Redaction, KeysLowerCaseThroughUnicodeBeforeTheyAreCompared) {
+    struct Row {
+        const char* key;
+        bool redacted;
+    };
+    const std::vector<Row> rows{
+        {"P\u0130N", true},                 // dotted capital I: "i" and a combining dot
+        {"private\u212Aey", true},          // Kelvin sign: "k"
+        {"SIGNED-EXTRINSIC", true},
+        {"\uFF30\uFF29\uFF2E", false},      // full-width letters stay outside ASCII
+        {"p\u00EDn", false},                // an accented letter is dropped, not folded
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        const json::Map redacted = _safeMap(json::Map{{row.key, "1234"}});
+        EXPECT_EQ(redacted.at(row.key).asString(), row.redacted ? "[REDACTED]" : "1234");
+    }
+}

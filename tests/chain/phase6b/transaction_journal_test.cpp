@@ -80,6 +80,31 @@ TEST(TransactionJournal, UpsertReplacesTheRecordOfItsIdAndKeepsNewestFirst) {
     EXPECT_EQ(loaded.front(), moved);
 }
 
+// A document edited to hold one id twice: the records are keyed by id, so the later copy takes
+// the id's place and the stale unresolved one is gone, whichever record the upsert brings.
+TEST(TransactionJournal, AnIdStoredTwiceIsKeptOnceByTheNextUpsert) {
+    const auto stale = _record(State::submitted, 1);
+    const auto ended = _record(State::failed, 1);
+    ASSERT_EQ(stale.id(), ended.id());
+    struct Row {
+        const char* what;
+        TransactionLifecycleRecord upserted;
+        std::vector<TransactionLifecycleRecord> expected;
+    };
+    const std::vector<Row> rows{
+        {"another record", _record(State::failed, 3), {_record(State::failed, 3), _record(State::failed, 2), ended}},
+        {"a record of that id", stale.transitionTo(State::unknownNeedsVerification),
+         {_record(State::failed, 2), stale.transitionTo(State::unknownNeedsVerification)}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeSecureStore store{{kRecordName, TransactionLifecycleCodec::encode({_record(State::failed, 2), stale, ended})}};
+        Phase6bTransactionJournal journal(store);
+        runTask(journal.upsert(row.upserted));
+        EXPECT_EQ(runTask(journal.load()), row.expected);
+    }
+}
+
 // Over 100 unresolved records nothing is written: the stored bytes stay exactly as they were.
 TEST(TransactionJournal, TooManyUnresolvedRecordsLeaveTheStoredBytesIdentical) {
     std::vector<TransactionLifecycleRecord> unresolved;

@@ -1,11 +1,13 @@
 // The wallet program: the toolkit, then start-up with the built-in settings.
 #include "app/first_frame_probe.h"
+#include "app/single_wallet.h"
 #include "chain/zuvo_wallet_provider.h"
 #include "core/main/start_up.h"
 #include "core/main/wallet_services.h"
 #include "platform/auth/device_authenticator.h"
 #include "platform/memory/allocator.h"
 #include "platform/settings/settings.h"
+#include "platform/store/store_location.h"
 #include "platform/store/wallet_store.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/assets.h"
@@ -18,7 +20,9 @@
 #include <QTimer>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 int main(int argc, char** argv) {
     using namespace zuvo;
@@ -30,8 +34,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("ZUVO Wallet");
     platform::ui::applyTheme(app);
 
+    // One wallet process per store, made sure of before anything reads it.
+    const std::filesystem::path storeFile = platform::store::defaultStoreFilePath();
+    const std::optional<platform::store::StoreLock> storeLock = app::lockStoreForThisRun(storeFile);
+    if (!storeLock) return QApplication::exec();
+
     const platform::settings::Settings settings = platform::settings::builtIn();
-    const std::unique_ptr<platform::store::SecureStore> store = platform::store::makeWalletStore();
+    const std::unique_ptr<platform::store::SecureStore> store = platform::store::makeWalletStore(storeFile);
 
     core::WalletServices services;
     services.store = store.get();

@@ -49,6 +49,9 @@ public:
     /// than 100 unresolved records are refused and nothing is written.
     QCoro::Task<> upsert(TransactionLifecycleRecord record);
 
+    /// Whether this process holds the journal's store for itself alone (see SecureStore).
+    bool storeHeldExclusively() const { return _store.heldExclusively(); }
+
 private:
     platform::store::SecureStore& _store;
 };

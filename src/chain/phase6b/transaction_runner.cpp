@@ -567,8 +567,10 @@ void Phase6bTransactionRunner::forgetCrashLeftoverPass() { _crashLeftoversResolv
 QCoro::Task<> Phase6bTransactionRunner::hydrateDuplicateGuard() {
     const auto journal = _journal;
     const auto guard = _guard;
-    // Leftovers are only what a previous process left: never while a submission runs here.
-    const bool resolveLeftovers = !_crashLeftoversResolved() && _processActiveIntents().empty();
+    // Leftovers are only what a previous process left: never while a submission runs here, and
+    // never while another process may hold the store (its records there may be live).
+    const bool resolveLeftovers =
+        journal->storeHeldExclusively() && !_crashLeftoversResolved() && _processActiveIntents().empty();
     auto load = journal->load();
     std::vector<Record> records = co_await std::move(load);
     if (resolveLeftovers && !_crashLeftoversResolved() && _processActiveIntents().empty()) {

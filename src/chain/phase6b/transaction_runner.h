@@ -86,7 +86,8 @@ public:
 
     /// Loads the journal and restores the guard from it. The first call of the process first
     /// ends as failed every record a crash left in awaitingAuthentication or signing (nothing
-    /// can have been submitted from there) and writes that back.
+    /// can have been submitted from there) and writes that back; only a process that holds the
+    /// store for itself does so, since in another process such a record may be live.
     QCoro::Task<> hydrateDuplicateGuard();
 
     /// Runs the submission to its final record; errors as documented for each step.

@@ -23,6 +23,10 @@ public:
     virtual QCoro::Task<> write(std::string key, std::optional<std::string> value) = 0;
     /// Removes `key`; nothing happens when it is absent.
     virtual QCoro::Task<> remove(std::string key) = 0;
+    /// Whether this process holds the store for itself alone, so that no other process can be
+    /// reading or writing it meanwhile. Only then may what the store holds be taken for what
+    /// a crash left behind.
+    virtual bool heldExclusively() const { return false; }
 };
 
 } // namespace zuvo::platform::store

@@ -1,5 +1,7 @@
 #include "platform/store/secure_store_file.h"
 
+#include "platform/store/store_lock.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,13 +35,6 @@ std::shared_ptr<async::SerialQueue> _queueFor(const std::filesystem::path& file)
         slot = queue;
     }
     return queue;
-}
-
-std::filesystem::path _normalised(const std::filesystem::path& file) {
-    std::error_code error;
-    auto canonical = std::filesystem::weakly_canonical(file, error);
-    if (error) return std::filesystem::absolute(file).lexically_normal();
-    return canonical;
 }
 
 class _Fd {
@@ -97,11 +92,15 @@ void _writeAll(int fd, const crypto::Bytes& bytes, const std::filesystem::path& 
 
 /// Writes the bytes to a temporary file beside the store file, flushes it, renames it over the
 /// store file and flushes the folder, so the store file always holds a complete old or new content.
+/// Each save makes a file of its own (created anew, never opened if it exists), so no two saves
+/// ever write into one temporary file.
 void _replaceAtomically(const std::filesystem::path& file, const crypto::Bytes& bytes) {
-    const std::filesystem::path temporary = file.string() + ".tmp";
+    std::string name = file.string() + ".tmp-XXXXXX";
+    const int created = ::mkostemp(name.data(), O_CLOEXEC);
+    if (created < 0) throw FileSystemError(_describe("Cannot create a temporary file beside", file, errno));
+    const std::filesystem::path temporary = name;
     try {
-        _Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kFileMode));
-        if (fd.get() < 0) throw FileSystemError(_describe("Cannot create", temporary, errno));
+        _Fd fd(created);
         if (::fchmod(fd.get(), kFileMode) != 0) throw FileSystemError(_describe("Cannot protect", temporary, errno));
         _writeAll(fd.get(), bytes, temporary);
         if (::fsync(fd.get()) != 0) throw FileSystemError(_describe("Cannot flush", temporary, errno));
@@ -120,11 +119,15 @@ void _replaceAtomically(const std::filesystem::path& file, const crypto::Bytes& 
 
 } // namespace
 
-SecureStoreFile::SecureStoreFile(std::filesystem::path file, std::shared_ptr<DataProtector> protector)
-    : _file(_normalised(file)), _protector(std::move(protector)), _queue(_queueFor(_file)) {}
+std::filesystem::path canonicalStorePath(const std::filesystem::path& file) {
+    std::error_code error;
+    auto canonical = std::filesystem::weakly_canonical(file, error);
+    if (error) return std::filesystem::absolute(file).lexically_normal();
+    return canonical;
+}
 
-void SecureStoreFile::_ensureFolder() const {
-    const std::filesystem::path folder = _file.parent_path();
+void ensureStoreFolder(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
     std::vector<std::filesystem::path> missing;
     std::error_code ignored;
     for (auto p = folder; !p.empty() && !std::filesystem::exists(p, ignored); p = p.parent_path()) {
@@ -143,8 +146,13 @@ void SecureStoreFile::_ensureFolder() const {
     }
 }
 
+SecureStoreFile::SecureStoreFile(std::filesystem::path file, std::shared_ptr<DataProtector> protector)
+    : _file(canonicalStorePath(file)), _protector(std::move(protector)), _queue(_queueFor(_file)) {}
+
+bool SecureStoreFile::heldExclusively() const { return StoreLock::heldHere(_file); }
+
 QCoro::Task<json::Map> SecureStoreFile::_load() {
-    _ensureFolder();
+    ensureStoreFolder(_file);
     auto sealed = _readAll(_file);
     if (!sealed) co_return json::Map{};
     crypto::Bytes plain = co_await _protector->unprotect(std::move(*sealed));
@@ -171,7 +179,7 @@ QCoro::Task<> SecureStoreFile::_save(const json::Map& records) {
     std::string text = json::toCompact(json::Value(records));
     crypto::Bytes sealed = co_await _protector->protect(crypto::Bytes(text.begin(), text.end()));
     crypto::wipe(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
-    _ensureFolder();
+    ensureStoreFolder(_file);
     for (int attempt = 1;; ++attempt) {
         try {
             _replaceAtomically(_file, sealed);

@@ -17,10 +17,18 @@ public:
     explicit FileSystemError(std::string message) : Error("FileSystemException: ", std::move(message)) {}
 };
 
+/// The store file's path as every store object and lock of it names it: canonical where the
+/// folders exist, otherwise absolute and normalised.
+std::filesystem::path canonicalStorePath(const std::filesystem::path& file);
+
+/// Makes the store file's folder (and any missing parents) private to the user; a folder that
+/// exists is made private too.
+void ensureStoreFolder(const std::filesystem::path& file);
+
 /// The store as one protected file: the compact JSON object of every record (members in the
 /// order of their first write) sealed by a data protector. Each operation loads the whole file;
-/// a change saves it to a temporary file in the same folder, flushed and then renamed over the
-/// old one, so a crash leaves either the old or the new content. The operations on one file run
+/// a change saves it to a temporary file of its own in the same folder, flushed and then renamed
+/// over the old one, so a crash leaves either the old or the new content. The operations on one file run
 /// one at a time, in the order they were called, across every SecureStoreFile of that path.
 /// The object must outlive the operations started on it.
 class SecureStoreFile final : public SecureStore {
@@ -34,6 +42,8 @@ public:
     QCoro::Task<> remove(std::string key) override;
 
     const std::filesystem::path& path() const noexcept { return _file; }
+    /// Whether this process holds the file's StoreLock.
+    bool heldExclusively() const override;
 
 private:
     /// The records in file order; an absent file is an empty map. Members that are not text are dropped.
@@ -43,7 +53,6 @@ private:
     QCoro::Task<std::vector<std::optional<std::string>>> _readManyNow(std::vector<std::string> keys);
     QCoro::Task<> _writeNow(std::string key, std::string value);
     QCoro::Task<> _removeNow(std::string key);
-    void _ensureFolder() const;
 
     std::filesystem::path _file;
     std::shared_ptr<DataProtector> _protector;

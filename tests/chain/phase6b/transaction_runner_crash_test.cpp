@@ -1,11 +1,13 @@
 // A wallet killed at any moment of a submission: a child process submits one operation after
 // another against the test node and is killed at a random moment, 50 times. The journal
 // must always load, and every extrinsic the node received must be journalled, with its hash, in
-// submitting or a later state. A restart then ends what a kill left before submitting.
+// submitting or a later state. A restart then ends what a kill left before submitting; a second
+// process started while a wallet holds the store ends nothing of it.
 #include "runner_test_support.h"
 
 #include "platform/store/memory_protector.h"
 #include "platform/store/secure_store_file.h"
+#include "platform/store/store_lock.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -200,6 +202,52 @@ TEST(RunnerCrash, AKilledWalletHasJournalledEverySubmissionTheNodeReceived) {
         const bool leftover = old.state() == State::awaitingAuthentication || old.state() == State::signing;
         EXPECT_EQ(it->state(), leftover ? State::failed : old.state()) << phase6b::name(old.state());
     }
+}
+
+QCoro::Task<bool> answered(std::shared_ptr<platform::async::Completion<bool>> answer) {
+    co_return co_await *answer;
+}
+
+// The wallet (here, this process) holds its store and waits for the user at authentication; a
+// second process that restores its guard from the same store, as a second wallet would at its
+// first operation, refuses before it reads anything, and the live record stays the wallet's.
+TEST(RunnerCrash, ASecondProcessNeverEndsALiveRecordOfTheWalletHoldingTheStore) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.filePath("store.bin").toStdString();
+    std::array<uint8_t, 32> key{};
+    QRandomGenerator::global()->generate(key.begin(), key.end());
+    const auto lock = platform::store::StoreLock::tryAcquire(file);
+    ASSERT_TRUE(lock);
+    platform::store::SecureStoreFile store(file, std::make_shared<platform::store::MemoryProtector>(key));
+    auto journal = std::make_shared<phase6b::Phase6bTransactionJournal>(store);
+    phase6b::Phase6bTransactionRunner runner(nullptr, journal, nullptr, platform::settings::builtIn());
+    runTask(runner.hydrateDuplicateGuard());
+
+    auto answer = std::make_shared<platform::async::Completion<bool>>();
+    std::vector<State> journalled;
+    auto submission = runner.submit(
+        intentFor(1), [answer] { return answered(answer); },
+        [] { return RunnerRig::_context("0x" + std::string(64, 'a')); },
+        [](chain::ZuvoSigningContext) { return RunnerRig::_signed({0x84}); },
+        [&](const TransactionLifecycleRecord& r) { journalled.push_back(r.state()); },
+        [](TransactionLifecycleRecord) { return RunnerRig::_verification(phase6b::PostStateVerificationStatus::confirmed); });
+    ASSERT_TRUE(zuvo::testing::spinUntil([&] { return !journalled.empty(); }));
+    const auto before = zuvo::testing::readFileBytes(file);
+
+    QProcess second;
+    second.start(ZUVO_RUNNER_CRASH_CHILD,
+                 {"hydrate", QString::fromStdString(file), QString::fromStdString(platform::hex::encodeBare(key))});
+    ASSERT_TRUE(second.waitForFinished(30'000));
+    EXPECT_EQ(second.exitCode(), 3);
+    EXPECT_EQ(second.readAllStandardError().trimmed().toStdString(), platform::store::StoreLock::kAlreadyRunning);
+    EXPECT_EQ(zuvo::testing::readFileBytes(file), before);
+    ASSERT_EQ(loadJournal(file, key).at(0).state(), State::awaitingAuthentication);
+
+    // The wallet's own user decides.
+    answer->setValue(false);
+    EXPECT_EQ(runTask(std::move(submission)).state(), State::failed);
+    EXPECT_EQ(journalled, (std::vector{State::awaitingAuthentication, State::failed}));
 }
 
 } // namespace

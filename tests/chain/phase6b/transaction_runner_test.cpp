@@ -645,6 +645,25 @@ TEST_F(RunnerGuard, CrashLeftoversBeforeSubmittingAreEndedOnceButSubmittingStays
     EXPECT_EQ(runToEnd(again, waiting).state(), State::unknownNeedsVerification);
 }
 
+// A process that does not hold its store alone cannot tell a crash's leftover from another
+// wallet's live record: it ends nothing, and the record keeps its intent blocked. The pass still
+// comes, once the store is held.
+TEST_F(RunnerGuard, WithoutTheStoreToItselfAProcessEndsNoLeftover) {
+    const auto live = intentFor(1);
+    storeJournal({recordIn(live, State::awaitingAuthentication, 1)});
+    Phase6bTransactionRunner::forgetCrashLeftoverPass();
+    store.exclusive = false;
+    auto shared = makeRunner();
+    runTask(shared.hydrateDuplicateGuard());
+    EXPECT_EQ(storedRecords(store).at(0).state(), State::awaitingAuthentication);
+    EXPECT_THROW(runTask(submitWith(shared, live)), phase6b::DuplicateSubmissionException);
+
+    store.exclusive = true;
+    auto alone = makeRunner();
+    runTask(alone.hydrateDuplicateGuard());
+    EXPECT_EQ(storedRecords(store).at(0).state(), State::failed);
+}
+
 TEST_F(RunnerGuard, TheBuildGateAdmitsOnlyParticipantCallsOfAiPredictions) {
     struct Row {
         const char* pallet;

@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,24 @@ TEST_F(SecureStoreFileTest, FileIsTheSealedCompactObjectInFirstWriteOrder) {
     auto reopened = open();
     EXPECT_EQ(runTask(reopened->read("odd")), "quote \" backslash \\ line\nünï");
     EXPECT_EQ(runTask(reopened->read("pin_salt")), "bmV3");
+}
+
+// Each save writes a temporary file that it made itself, under a name of its own: what any other
+// save (or a save a kill cut short) left beside the store is never written into or renamed.
+TEST_F(SecureStoreFileTest, EachSaveMakesATemporaryFileOfItsOwn) {
+    const auto folder = file().parent_path();
+    std::filesystem::create_directories(folder);
+    // Names an earlier form of the store saved through, taken by things that cannot be written.
+    std::filesystem::create_directory(file().string() + ".tmp");
+    std::filesystem::create_directory(file().string() + ".tmp-000000");
+    auto store = open();
+    for (int i = 0; i < 5; ++i) runTask(store->write("n", std::to_string(i)));
+    EXPECT_EQ(plainText(), R"({"n":"4"})");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kFileName, std::string(kFileName) + ".tmp",
+                                               std::string(kFileName) + ".tmp-000000"}));
 }
 
 /// Passes every call on to the test's protector and counts the openings.

@@ -1,10 +1,12 @@
 // zuvo-journal-writer <store file>: carries operation after operation through every lifecycle
 // state, journalling each record in the store file (sealed with a fixed test key), and prints
 // "writing <id> <state>" before and "wrote <id> <state>" after each write. It starts from what
-// the journal holds and runs until it is killed.
+// the journal holds and runs until it is killed. It takes the store's lock first, as the wallet
+// does; when the lock is held elsewhere it prints "error" and the reason, and exits with 3.
 #include "chain/phase6b/transaction_journal.h"
 #include "platform/store/memory_protector.h"
 #include "platform/store/secure_store_file.h"
+#include "platform/store/store_lock.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -86,6 +88,11 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: zuvo-journal-writer <store file>" << std::endl;
         return 2;
+    }
+    const auto lock = store::StoreLock::tryAcquire(argv[1]);
+    if (!lock) {
+        std::cout << "error " << store::StoreLock::kAlreadyRunning << std::endl;
+        return 3;
     }
     std::array<uint8_t, store::kSealKeyLength> key{};
     key.fill(0x5a);

@@ -9,6 +9,8 @@
 //     "reap <pid>" waits for that process to end and prints "ended <pid>".
 //     It exits at the end of its input.
 //   hydrate <store file> <key hex>: restores the guard once, as a restarted wallet does, and exits.
+// Like the wallet, each process that opens the store takes its lock first; one that finds it held
+// says "ZUVO Wallet is already running." on its error output and exits with 3, the store untouched.
 #include "chain/phase6b/transaction_journal.h"
 #include "chain/phase6b/transaction_runner.h"
 #include "generated/zuvo/zuvo/zuvo.h"
@@ -18,6 +20,7 @@
 #include "platform/settings/settings.h"
 #include "platform/store/memory_protector.h"
 #include "platform/store/secure_store_file.h"
+#include "platform/store/store_lock.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -90,6 +94,18 @@ void announce(const phase6b::TransactionLifecycleRecord& record) {
     std::fflush(stdout);
 }
 
+constexpr int kStoreHeldElsewhere = 3;
+
+/// The store's lock, or the program ends saying it is held.
+platform::store::StoreLock lockStore(const std::string& file) {
+    auto lock = platform::store::StoreLock::tryAcquire(file);
+    if (!lock) {
+        std::cerr << platform::store::StoreLock::kAlreadyRunning << std::endl;
+        std::exit(kStoreHeldElsewhere);
+    }
+    return std::move(*lock);
+}
+
 QCoro::Task<> submitLoop(std::string url, std::string file, std::string key, int first) {
     platform::store::SecureStoreFile store(file, std::make_shared<platform::store::MemoryProtector>(keyOf(key)));
     auto journal = std::make_shared<phase6b::Phase6bTransactionJournal>(store);
@@ -97,6 +113,7 @@ QCoro::Task<> submitLoop(std::string url, std::string file, std::string key, int
     auto api = std::make_shared<generated::zuvo::Zuvo>(provider);
     const auto settings = platform::settings::builtIn();
     ::raise(SIGSTOP);
+    const platform::store::StoreLock lock = lockStore(file);
     for (int item = first;; ++item) {
         phase6b::Phase6bTransactionRunner runner(api, journal, provider, settings);
         co_await runner.hydrateDuplicateGuard();
@@ -111,6 +128,7 @@ QCoro::Task<> submitLoop(std::string url, std::string file, std::string key, int
 }
 
 QCoro::Task<> hydrate(std::string file, std::string key) {
+    const platform::store::StoreLock lock = lockStore(file);
     platform::store::SecureStoreFile store(file, std::make_shared<platform::store::MemoryProtector>(keyOf(key)));
     auto journal = std::make_shared<phase6b::Phase6bTransactionJournal>(store);
     phase6b::Phase6bTransactionRunner runner(nullptr, journal, nullptr, platform::settings::builtIn());

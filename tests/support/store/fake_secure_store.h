@@ -28,6 +28,9 @@ public:
     QCoro::Task<std::optional<std::string>> read(std::string key) override;
     QCoro::Task<> write(std::string key, std::optional<std::string> value) override;
     QCoro::Task<> remove(std::string key) override;
+    /// As a wallet's store, held by this process alone, unless a test says otherwise.
+    bool heldExclusively() const override { return exclusive; }
+    bool exclusive = true;
 
     /// Sets a record directly, without a call being logged.
     void put(const std::string& key, const std::string& value);

@@ -3,10 +3,12 @@
 //     and prints n on its own line after each completed write, until it is killed.
 //   keyring-write <file>: one write through the keyring protector; prints "ok" or the error's
 //     cause number and text.
+// Each takes the store's lock first, as the wallet does, and exits with 3 when it is held.
 #include "platform/hex/hex.h"
 #include "platform/store/keyring_protector.h"
 #include "platform/store/memory_protector.h"
 #include "platform/store/secure_store_file.h"
+#include "platform/store/store_lock.h"
 #include "../store_test_values.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace zuvo::platform;
@@ -49,6 +52,14 @@ QCoro::Task<> keyringWrite(std::string file) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::string mode = argc > 1 ? std::string(argv[1]) : std::string();
+    std::optional<store::StoreLock> lock;
+    if (argc > 2) {
+        lock = store::StoreLock::tryAcquire(argv[2]);
+        if (!lock) {
+            std::cerr << store::StoreLock::kAlreadyRunning << std::endl;
+            return 3;
+        }
+    }
     if (mode == "save-loop" && argc == 5) {
         const auto keyBytes = hex::decode(argv[3]);
         std::array<uint8_t, 32> key{};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace zuvo::platform::store {
+
+/// Holds a store file for this process alone, for the life of the object: an exclusive lock on
+/// the file "<store>.lock" beside it. The system drops the lock however the process ends, so a
+/// wallet that was killed never keeps the next one from starting. Everything that opens the
+/// wallet's store takes it first: two processes writing one store would each save their own
+/// view of it, and each end the other's live operations as leftovers of a crash.
+class StoreLock {
+public:
+    /// What a second start says, and every other program that finds the store held.
+    static constexpr std::string_view kAlreadyRunning = "ZUVO Wallet is already running.";
+
+    /// The lock of `storeFile`, or none when another process (or another lock of this one)
+    /// holds it. Makes the store's folder when it is missing; reads and writes nothing of the
+    /// store itself. Any other failure is a FileSystemError.
+    static std::optional<StoreLock> tryAcquire(const std::filesystem::path& storeFile);
+
+    /// Whether a lock of `storeFile` is held by this process now.
+    static bool heldHere(const std::filesystem::path& storeFile);
+
+    StoreLock(StoreLock&& other) noexcept;
+    StoreLock& operator=(StoreLock&& other) noexcept;
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock();
+
+    const std::filesystem::path& storeFile() const noexcept { return _storeFile; }
+
+private:
+    StoreLock(std::filesystem::path storeFile, int fd) : _storeFile(std::move(storeFile)), _fd(fd) {}
+    void _release() noexcept;
+
+    std::filesystem::path _storeFile;
+    int _fd = -1;
+};
+
+} // namespace zuvo::platform::store

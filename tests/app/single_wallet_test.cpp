@@ -1,0 +1,126 @@
+// One wallet process per store: a second start on the same data folder says so and leaves the
+// store alone, and a wallet that was killed keeps nothing from starting.
+#include "platform/store/store_location.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A private home and data folder for the wallet, on the offscreen platform, without a session
+/// bus (so no keyring can be reached) and without the first-frame probe unless asked.
+QProcessEnvironment walletEnvironment(const QString& home, bool probe) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys()) {
+        if (name.startsWith("DBUS_") || name.startsWith("XDG_") || name.startsWith("ZUVO_")) env.remove(name);
+    }
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_RUNTIME_DIR", home + "/run");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (probe) env.insert("ZUVO_FIRST_FRAME_PROBE", "1");
+    return env;
+}
+
+/// Whether process `pid` holds a lock taken with flock, as the system lists them.
+bool holdsAFlock(qint64 pid) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access;
+        qint64 holder = 0;
+        if (fields >> number >> kind >> mode >> access >> holder && kind == "FLOCK" && holder == pid) return true;
+    }
+    return false;
+}
+
+/// Every open, read or change of `file` while it lives.
+class FileWatch {
+public:
+    explicit FileWatch(const fs::path& file) : _fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        _watch = inotify_add_watch(_fd, file.c_str(), IN_OPEN | IN_ACCESS | IN_MODIFY | IN_ATTRIB);
+    }
+    ~FileWatch() { ::close(_fd); }
+    bool watching() const { return _fd >= 0 && _watch >= 0; }
+    /// Whether anything happened to the file since the watch began.
+    bool touched() const {
+        alignas(inotify_event) char buffer[4096];
+        return ::read(_fd, buffer, sizeof buffer) > 0;
+    }
+
+private:
+    int _fd;
+    int _watch = -1;
+};
+
+} // namespace
+
+TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlocksNothing) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    fs::create_directories(fs::path(home.path().toStdString()) / "run");
+    const fs::path storeFile = zuvo::platform::store::storeFolder(fs::path(home.path().toStdString()) / "data", "ZUVO",
+                                                                  "ZUVO Wallet", "zuvo-wallet") /
+                               zuvo::platform::store::kStoreFileName;
+    // A store the first wallet cannot open (no keyring here): it fails its start-up, and goes on
+    // holding the store while its message is shown.
+    fs::create_directories(storeFile.parent_path());
+    std::ofstream(storeFile, std::ios::binary) << "not a sealed store";
+
+    FileWatch watch(storeFile);
+    ASSERT_TRUE(watch.watching());
+    QProcess first;
+    first.setProcessEnvironment(walletEnvironment(home.path(), false));
+    first.start(ZUVO_WALLET_PROGRAM, {});
+    ASSERT_TRUE(first.waitForStarted(10'000));
+    ASSERT_TRUE(zuvo::testing::spinUntil([&] { return holdsAFlock(first.processId()); }, 30'000));
+    // Its one read of the store, then quiet.
+    ASSERT_TRUE(zuvo::testing::spinUntil([&] { return watch.touched(); }, 30'000));
+    while (zuvo::testing::spinUntil([&] { return watch.touched(); }, 300)) {
+    }
+
+    QProcess second;
+    second.setProcessEnvironment(walletEnvironment(home.path(), false));
+    second.start(ZUVO_WALLET_PROGRAM, {});
+    ASSERT_TRUE(second.waitForStarted(10'000));
+    QByteArray said;
+    ASSERT_TRUE(zuvo::testing::spinUntil([&] {
+        said += second.readAllStandardError();
+        return said.contains("ZUVO Wallet is already running.");
+    }, 30'000)) << said.toStdString();
+    // It waits for its message to be read; its store was never opened.
+    EXPECT_EQ(second.state(), QProcess::Running);
+    second.kill();
+    ASSERT_TRUE(second.waitForFinished(10'000));
+    EXPECT_FALSE(said.contains("could not start")) << said.toStdString();
+    EXPECT_FALSE(watch.touched());
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // The first wallet is killed: the next one takes the store and starts (a fresh store; its
+    // probe ends it at its first frame).
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10'000));
+    fs::remove(storeFile);
+    QProcess next;
+    next.setProcessEnvironment(walletEnvironment(home.path(), true));
+    next.start(ZUVO_WALLET_PROGRAM, {});
+    ASSERT_TRUE(next.waitForFinished(60'000));
+    const QByteArray nextSaid = next.readAllStandardError();
+    EXPECT_EQ(next.exitCode(), 0) << nextSaid.toStdString();
+    EXPECT_TRUE(nextSaid.contains("first-frame monotonic_ns=")) << nextSaid.toStdString();
+}

@@ -25,7 +25,7 @@ struct HttpsGetOptions {
     std::chrono::milliseconds headTimeout{8'000};
     /// The longest silence between two body chunks; it starts again with every chunk.
     std::chrono::milliseconds chunkTimeout{8'000};
-    /// What the Qt layer may hold unread at once, and the largest chunk handed out.
+    /// What the connection may hold unread at once, and the largest chunk handed out.
     int64_t readBufferSize = 64 * 1024;
     /// For tests only: the authorities to trust instead of the system's. The peer is verified
     /// in full whatever is given, and TLS errors are never ignored.
@@ -41,10 +41,11 @@ struct HttpsResponseHead {
 };
 
 /// One HTTPS GET, streamed: open (connection, TLS, request, response head), then the body chunk
-/// by chunk, then the end. Each GET has its own network manager, so no connection is shared or
-/// kept; redirects are never followed; the request asks for identity encoding, so the body
-/// chunks are exactly the bytes the server sent, and a content-encoded body is refused.
-/// Destroying the stream (or abort) closes its connection.
+/// by chunk, then the end. Each GET has its own connection, which is never shared or kept;
+/// redirects are never followed; the request carries only its host, what it accepts, identity
+/// encoding and the end of the connection, so the body chunks are exactly the bytes the server
+/// sent (a content-encoded body is refused) and nothing tells the server about the person
+/// asking. Destroying the stream (or abort) closes its connection.
 class HttpsGetStream {
 public:
     /// Sends the GET and waits for the response head. A URL that is not https, or that carries
@@ -71,11 +72,25 @@ public:
 
 private:
     explicit HttpsGetStream(std::shared_ptr<State> state);
+    /// The next body bytes from what has been read, none when more must be read first (or the
+    /// body ended); malformed chunked framing is an HttpError.
+    std::optional<QByteArray> _decode();
+    /// Whether what has been read lets _decode make progress.
+    bool _canDecode() const;
 
     std::shared_ptr<State> _state;
     std::string _url;
     std::chrono::milliseconds _chunkTimeout{};
+    int64_t _readBufferSize = 1;
     HttpsResponseHead _head;
+    /// The body's framing: chunked, a stated length (what is left of it), or to the end of
+    /// the connection.
+    bool _chunked = false;
+    std::optional<int64_t> _bodyLeft;
+    int64_t _chunkLeft = 0;
+    bool _chunkLineBreakDue = false;
+    bool _inTrailers = false;
+    bool _ended = false;
 };
 
 } // namespace zuvo::platform::http

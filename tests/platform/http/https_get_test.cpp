@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 
 namespace {
@@ -72,8 +73,12 @@ TEST_F(HttpsGet, StreamsTheBytesAsSentAsksForIdentityAndClosesItsConnection) {
     const auto& request = gateway.requests()[0];
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.path, "/ipfs/a");
-    EXPECT_EQ(request.headers.at("accept"), "application/json");
-    EXPECT_EQ(request.headers.at("accept-encoding"), "identity");
+    // Nothing beyond what the request needs: no language, agent or cache headers. Identity
+    // encoding keeps the length and digest checks on the bytes as the server sent them.
+    EXPECT_EQ(request.headers, (std::map<std::string, std::string>{{"host", "127.0.0.1:" + std::to_string(gateway.port())},
+                                                                   {"accept", "application/json"},
+                                                                   {"accept-encoding", "identity"},
+                                                                   {"connection", "close"}}));
     stream.reset();
     EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
     EXPECT_EQ(gateway.connections().size(), 1u);

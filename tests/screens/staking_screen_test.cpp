@@ -2,6 +2,7 @@
 // actions, Bond & Nominate and Unbond as the node decodes and carries them out, a nomination that
 // fails after its bond, the wait after an action, presses while busy and leaving mid-action.
 #include "screens_rig.h"
+#include "freed_text_watch.h"
 
 #include "generated/zuvo/types/zuvo_runtime/runtime_call/runtime_call.h"
 #include "platform/crypto/crypto.h"
@@ -729,6 +730,37 @@ TEST(StakingLeave, LeavingMidActionNeitherCrashesNorShowsAnything) {
         EXPECT_EQ(rig.snackBars().size(), shownBefore);
         EXPECT_NE(rig.home(), nullptr);
     }
+}
+
+} // namespace
+} // namespace zuvo::screens
+
+namespace zuvo::screens {
+namespace {
+
+// The person leaves while the account's phrase is read from the store: the action ends there,
+// and the copy it was handed is wiped before it goes back to the heap, as on every other way
+// out. The store keeps the phrase with white space around it, so the watch (the trimmed phrase
+// and the end of its text) sees only the trimmed copies the wallet hands along, not the store's.
+TEST(StakingLeave, LeavingAsThePhraseIsReadWipesIt) {
+    ScreensRig rig;
+    setValidators(rig.node, testValidatorAddresses(3));
+    rig.addAccount("1", "Main", testAccountAddress(), std::string(" ") + kTestAccountPhrase + "\n");
+    rig.startAndWaitForBalance();
+    ASSERT_NE(rig.openStaking(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !findField(&rig.window(), StakingScreen::kValidatorLabel)->text().isEmpty(); }));
+    typeInto(findField(&rig.window(), StakingScreen::kBondAmountLabel), "0.5");
+    rig.store.holdWhen([](const FakeSecureStore::Call& call) { return call.key == "acc_mnemonic_1"; });
+
+    const testing::FreedTextWatch watch(std::string(kTestAccountPhrase) + std::string(1, '\0'));
+    click(rig.button("Bond & Nominate"));
+    ASSERT_TRUE(spinUntil([&] { return rig.store.holding(); }));
+    click(rig.button("Back"));
+    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    rig.store.release();
+    settle(20);
+    EXPECT_EQ(watch.hits(), 0u);
+    EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
 }
 
 } // namespace

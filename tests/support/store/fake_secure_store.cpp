@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace zuvo::testing {
 
@@ -15,6 +16,12 @@ FakeSecureStore::FakeSecureStore(std::initializer_list<std::pair<std::string, st
 
 QCoro::Task<> FakeSecureStore::_enter(Call call) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (_holdWhen && _holdWhen(call)) {
+        if (!_held) _held = std::make_shared<platform::async::Completion<void>>();
+        const auto held = _held;
+        ++_heldCalls;
+        co_await *held;
+    }
     _calls.push_back(call);
     if (_failWhen && _failWhen(call)) {
         throw platform::errors::GeneralError("fake store failure on \"" + call.key + "\"");
@@ -66,6 +73,12 @@ size_t FakeSecureStore::readCount() const {
 
 void FakeSecureStore::failWritesOf(std::string key) {
     failWhen([key = std::move(key)](const Call& call) { return call.kind != Call::Kind::Read && call.key == key; });
+}
+
+void FakeSecureStore::release() {
+    _holdWhen = {};
+    _heldCalls = 0;
+    if (auto held = std::exchange(_held, nullptr)) held->setValue();
 }
 
 void FakeSecureStore::failEverything() {

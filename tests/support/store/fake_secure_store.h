@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/async/completion.h"
 #include "platform/json/json.h"
 #include "platform/store/secure_store.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +53,12 @@ public:
     void failWritesOf(std::string key);
     /// Shorthand: every call fails.
     void failEverything();
+    /// Makes a call for which the predicate holds wait, before it is logged, until `release`.
+    void holdWhen(std::function<bool(const Call&)> predicate) { _holdWhen = std::move(predicate); }
+    /// Lets the held calls go on; later calls are no longer held.
+    void release();
+    /// Whether a call is waiting for `release`.
+    bool holding() const noexcept { return _held && !_held->isSet() && _heldCalls > 0; }
 
 private:
     QCoro::Task<> _enter(Call call);
@@ -58,6 +66,9 @@ private:
     platform::json::Map _records;
     std::vector<Call> _calls;
     std::function<bool(const Call&)> _failWhen;
+    std::function<bool(const Call&)> _holdWhen;
+    std::shared_ptr<platform::async::Completion<void>> _held;
+    int _heldCalls = 0;
 };
 
 } // namespace zuvo::testing

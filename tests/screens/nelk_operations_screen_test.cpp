@@ -11,6 +11,9 @@
 #include "platform/ui/widgets.h"
 #include "screens/nelk/nelk_operations_screen.h"
 
+#include <QAbstractItemView>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -134,6 +137,12 @@ TEST(NelkOperationsScreenTest, TheThreeTabsShowTheirFieldsWithTheirStartingTexts
     EXPECT_EQ(actions->label(), "Approved NFT action");
     EXPECT_EQ(actions->entries(), (QStringList{"setPrice", "buyItem", "createSwap", "claimSwap"}));
     EXPECT_EQ(actions->shown(), std::optional<QString>("setPrice"));
+    // The list opens with its four actions in view.
+    actions->box()->showPopup();
+    settle(10);
+    EXPECT_EQ(actions->box()->view()->verticalScrollBar()->maximum(), 0);
+    saveScreenshotWithPopup(&rig.window(), actions->box()->view()->window(), "operations_action_choice");
+    actions->box()->hidePopup();
     EXPECT_EQ(field(rig, "Collection / send collection")->text(), "1");
     EXPECT_EQ(field(rig, "Item / send item")->text(), "");
     EXPECT_EQ(field(rig, "Price / bid / witness amount in ZUVK (optional where allowed)")->text(), "");

@@ -14,9 +14,13 @@
 #include "support/dev_node/staking_chain.h"
 #include "support/node/extrinsic_check.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -223,6 +227,14 @@ TEST_F(StakingTest, TheValidatorListFillsTheChoiceOnceAndAReloadKeepsIt) {
     EXPECT_EQ(dropDown()->entries(), (QStringList{q(validators[0]), q(validators[1]), q(validators[2])}));
     EXPECT_EQ(dropDown()->shown(), q(validators[0]));
     EXPECT_EQ(field(StakingScreen::kValidatorLabel)->text(), q(validators[0]));
+    // The list opens with the three in view, inside the window.
+    dropDown()->box()->showPopup();
+    settle(10);
+    QWidget* list = dropDown()->box()->view()->window();
+    EXPECT_EQ(dropDown()->box()->view()->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(QRect(rig.window().mapToGlobal(QPoint(0, 0)), rig.window().size()).contains(list->geometry()));
+    saveScreenshotWithPopup(&rig.window(), list, "staking_validator_choice");
+    dropDown()->box()->hidePopup();
 
     // Choosing replaces what was typed; typing does not change the choice.
     typeInto(field(StakingScreen::kValidatorLabel), "typed by hand");
@@ -761,6 +773,37 @@ TEST(StakingLeave, LeavingAsThePhraseIsReadWipesIt) {
     settle(20);
     EXPECT_EQ(watch.hits(), 0u);
     EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
+}
+
+} // namespace
+} // namespace zuvo::screens
+
+namespace zuvo::screens {
+namespace {
+
+// A refused action gives the keyboard focus back to the button it came from: it does not move
+// on to the next field while the buttons rest, nor scroll the page to it.
+TEST_F(StakingTest, AfterARefusedBondTheFocusStaysOnItsButtonAndThePageDoesNotScroll) {
+    rig.addTestAccount();
+    rig.startAndWaitForBalance();
+    openAndLoad();
+    typeInto(field(StakingScreen::kBondAmountLabel), "0.5");
+    rig.node.setExtrinsicValidator(
+        [](const platform::scale::Bytes&, const TestNode&) { return ExtrinsicVerdict::refuse("Inability to pay some fees"); });
+    QAbstractButton* bond = rig.button("Bond & Nominate");
+    bond->setFocus();
+    auto* page = rig.staking()->findChild<QScrollArea*>();
+    ASSERT_NE(page, nullptr);
+    const int scrolled = page->verticalScrollBar()->value();
+    QTest::keyClick(bond, Qt::Key_Space);
+    ASSERT_TRUE(
+        rig.waitForSnackBar("Bond & Nominate failed: Exception: Invalid Transaction: Inability to pay some fees (code 1010)"))
+        << rig.snackBars().join(" | ").toStdString();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(QApplication::focusWidget(), bond)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
+    saveScreenshot(&rig.window(), "staking_refused");
 }
 
 } // namespace

@@ -33,7 +33,7 @@ void Banner::setMessage(const std::optional<QString>& message) {
 }
 
 QString Banner::message() const {
-    return isHidden() ? QString() : _text->toPlainText();
+    return isHidden() ? QString() : _text->text();
 }
 
 } // namespace zuvo::platform::ui

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPolygonF>
 #include <QSignalBlocker>
@@ -11,6 +12,8 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace zuvo::platform::ui {
 namespace {
@@ -26,6 +29,38 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         view()->setTextElideMode(Qt::ElideRight);
         view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    /// The list opens at the box's own width, below it (above it when there is more room there),
+    /// inside the window, with every entry in full view where the window has the room.
+    void showPopup() override {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        if (popup == window() || count() == 0) return;
+        const QRect area(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+        const QRect box(mapToGlobal(QPoint(0, 0)), size());
+        int rows = 0;
+        for (int i = 0; i < count(); ++i) rows += view()->sizeHintForRow(i);
+        const int below = area.bottom() - box.bottom();
+        const int above = box.top() - area.top();
+        const int width = std::min(box.width(), area.width());
+        const int left = std::clamp(box.left(), area.left(), area.right() + 1 - width);
+        // What the list needs around its rows shows once it is laid out at its new size.
+        int height = popup->height();
+        for (int pass = 0; pass < 3; ++pass) {
+            const bool downwards = rows + (height - view()->viewport()->height()) <= below || below >= above;
+            const int room = std::max(downwards ? below : above, view()->sizeHintForRow(0));
+            height = std::min(room, height + rows - view()->viewport()->height());
+            popup->setGeometry(left, downwards ? box.bottom() + 1 : box.top() - height, width, height);
+            if (popup->layout()) popup->layout()->activate();
+            if (view()->viewport()->height() >= rows || height == room) break;
+        }
+        // Where everything fits, no blank below the last entry.
+        const int spare = view()->viewport()->height() - rows;
+        if (spare > 0) {
+            popup->resize(width, height - spare);
+            if (popup->y() < box.top()) popup->move(left, box.top() - popup->height());
+        }
     }
 
 protected:

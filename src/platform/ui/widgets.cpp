@@ -5,8 +5,11 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -14,6 +17,7 @@
 #include <QTextDocument>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 namespace zuvo::platform::ui {
@@ -292,7 +296,14 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-SelectableText::SelectableText(const QString& text, QWidget* parent) : QTextEdit(parent) {
+namespace {
+
+/// Where a line may break without a visible mark.
+constexpr QChar kBreak(0x200B);
+
+} // namespace
+
+SelectableText::SelectableText(const QString& text, QWidget* parent) : QTextEdit(parent), _text(text) {
     setReadOnly(true);
     setPlainText(text);
     setFrameShape(QFrame::NoFrame);
@@ -316,15 +327,65 @@ void SelectableText::alignText(Qt::Alignment alignment) {
 }
 
 void SelectableText::setText(const QString& text) {
-    if (text == toPlainText()) return;
-    setPlainText(text);
+    if (text == _text) return;
+    _text = text;
     setAccessibleName(text);
+    _show();
     if (width() > 0) setFixedHeight(heightForWidth(width()));
     updateGeometry();
 }
 
+QString SelectableText::_shownFor(int width) const {
+    // The layout keeps a little of the line for the cursor.
+    const int line = width - 2 * std::max(1, cursorWidth());
+    if (line <= 0) return _text;
+    const QFontMetricsF metrics(document()->defaultFont());
+    QString shown;
+    shown.reserve(_text.size() + 8);
+    qsizetype at = 0;
+    while (at < _text.size()) {
+        if (_text[at].isSpace()) {
+            shown += _text[at++];
+            continue;
+        }
+        qsizetype end = at;
+        while (end < _text.size() && !_text[end].isSpace()) ++end;
+        const QStringView word = QStringView(_text).mid(at, end - at);
+        const qreal wide = metrics.horizontalAdvance(word.toString());
+        const int pieces = static_cast<int>(std::ceil(wide / line));
+        if (pieces <= 1) {
+            shown += word;
+        } else {
+            // Each piece ends where the word's width reaches its share, and never past a line.
+            const qreal share = wide / pieces;
+            qreal done = 0;
+            qreal piece = 0;
+            int piecesLeft = pieces;
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                const qreal character = metrics.horizontalAdvance(word[i]);
+                if (i > 0 && piecesLeft > 1 && (done + character / 2 > share * (pieces - piecesLeft + 1) || piece + character > line)) {
+                    shown += kBreak;
+                    --piecesLeft;
+                    piece = 0;
+                }
+                shown += word[i];
+                done += character;
+                piece += character;
+            }
+        }
+        at = end;
+    }
+    return shown;
+}
+
+void SelectableText::_show() {
+    const QString shown = _shownFor(viewport()->width() > 0 ? viewport()->width() : width());
+    if (shown != toPlainText()) setPlainText(shown);
+}
+
 int SelectableText::heightForWidth(int width) const {
     QTextDocument* doc = document()->clone();
+    doc->setPlainText(_shownFor(width));
     doc->setTextWidth(width);
     const int height = static_cast<int>(std::ceil(doc->size().height()));
     delete doc;
@@ -342,11 +403,39 @@ QSize SelectableText::minimumSizeHint() const {
 
 void SelectableText::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) _show();
     const int wanted = heightForWidth(event->size().width());
     if (wanted != height()) {
         setFixedHeight(wanted);
         updateGeometry();
     }
+}
+
+QMimeData* SelectableText::createMimeDataFromSelection() const {
+    auto* data = new QMimeData;
+    QString selected = textCursor().selection().toPlainText();
+    selected.remove(kBreak);
+    data->setText(selected);
+    return data;
+}
+
+void setEnabledKeepingFocus(QWidget* control, bool enabled, QWidget* holder) {
+    static constexpr const char* kParked = "zuvoFocusParkedOn";
+    if (enabled == control->isEnabled()) return;
+    if (!enabled) {
+        if (control->hasFocus() && holder) {
+            holder->setFocus(Qt::OtherFocusReason);
+            control->setProperty(kParked, QVariant::fromValue(static_cast<QObject*>(holder)));
+        }
+        control->setEnabled(false);
+        return;
+    }
+    control->setEnabled(true);
+    const QVariant parked = control->property(kParked);
+    if (!parked.isValid()) return;
+    control->setProperty(kParked, QVariant());
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused == parked.value<QObject*>()) control->setFocus(Qt::OtherFocusReason);
 }
 
 SelectableText* selectableLabel(const QString& text, QWidget* parent) {

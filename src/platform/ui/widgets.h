@@ -186,13 +186,15 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 /// A plain label with bold text.
 QLabel* boldLabel(const QString& text, QWidget* parent = nullptr);
 
-/// Read-only text that can be selected and copied, wrapped anywhere when a line has no break
-/// (addresses), and exactly as high as its text.
+/// Read-only text that can be selected and copied, and exactly as high as its text. A word too
+/// long for one line (an address, a hash) is broken into pieces of about equal width, so that
+/// it still reads as one word rather than as a line and a few characters; what is copied is
+/// the text itself, without the breaks.
 class SelectableText : public QTextEdit {
     Q_OBJECT
 public:
     explicit SelectableText(const QString& text, QWidget* parent = nullptr);
-    QString text() const { return toPlainText(); }
+    QString text() const { return _text; }
     /// Replaces the text (plain) and fits the height to it.
     void setText(const QString& text);
     /// Aligns every paragraph (left by default).
@@ -204,7 +206,22 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    /// The text with a break allowed (U+200B) between the even pieces of every word wider than
+    /// `width`.
+    QString _shownFor(int width) const;
+    void _show();
+
+    QString _text;
 };
+
+/// Enables or disables `control`. A control disabled while it has the keyboard focus leaves the
+/// focus with `holder` (the screen it is on) instead of handing it on to the next field, which
+/// would also scroll the page there; enabled again, it takes the focus back if nothing else took
+/// it meanwhile. For buttons that rest while their action runs.
+void setEnabledKeepingFocus(QWidget* control, bool enabled, QWidget* holder);
 
 /// Selectable text (see SelectableText).
 SelectableText* selectableLabel(const QString& text, QWidget* parent = nullptr);

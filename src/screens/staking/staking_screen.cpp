@@ -213,9 +213,9 @@ void StakingScreen::render() {
     }
     _validatorsReload->setBusy(_loadingValidators);
     _bondButton->setText(ui::buttonText(_submitting ? "Submitting..." : "Bond & Nominate"));
-    _bondButton->setEnabled(!_submitting);
+    ui::setEnabledKeepingFocus(_bondButton, !_submitting, this);
     _unbondButton->setText(_submitting ? "Submitting..." : "Unbond");
-    _unbondButton->setEnabled(!_submitting);
+    ui::setEnabledKeepingFocus(_unbondButton, !_submitting, this);
 }
 
 void StakingScreen::_renderAccount() {

@@ -9,14 +9,24 @@
 #include "support/fake_clock.h"
 #include "support/ui/ui_test_support.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
 
 namespace zuvo::platform::ui {
 namespace {
@@ -174,6 +184,84 @@ TEST(DropDownTest, TheWheelNeverChangesTheChoice) {
     settle();
     EXPECT_EQ(dropDown->shown(), std::optional<QString>("first"));
     EXPECT_EQ(chosen, 0);
+}
+
+// The list opens at the box's width, inside the window: below the box with every entry in view,
+// or above it when the box sits low; long entries are cut, not widened past the card.
+TEST(DropDownTest, TheListOpensInsideTheWindowWithEveryEntryInView) {
+    applyTheme(*qApp);
+    const QStringList validators{"5HZumKPzJ2D8DkSKCCc9XEmWtTfRPM8jUjZHR7wxsHMnUStY",
+                                 "5CtkMQfwVwCaRUby68PGZosmrt1GXTzk9bBcYK41kitezQ8Q",
+                                 "5DYGMWXU85XSPGMFRrHpyZvapWBReqqpPBCCJzwWPXMvE4V3"};
+    for (const int spaceAbove : {300, 690}) {
+        SCOPED_TRACE(spaceAbove);
+        QWidget window;
+        window.resize(420, 760);
+        auto* column = new QVBoxLayout(&window);
+        auto* card = new Card(&window);
+        auto* cardColumn = new QVBoxLayout(card);
+        cardColumn->setContentsMargins(16, 14, 16, 14);
+        auto* dropDown = new DropDown("Select validator", card);
+        cardColumn->addWidget(dropDown);
+        column->addSpacing(spaceAbove);
+        column->addWidget(card);
+        column->addStretch(1);
+        window.show();
+        dropDown->setEntries(validators, validators.front());
+        settle();
+
+        QComboBox* box = dropDown->box();
+        box->showPopup();
+        settle(10);
+        QWidget* popup = box->view()->window();
+        ASSERT_NE(popup, &window);
+        const QRect inWindow(window.mapToGlobal(QPoint(0, 0)), window.size());
+        const QRect boxArea(box->mapToGlobal(QPoint(0, 0)), box->size());
+        EXPECT_TRUE(inWindow.contains(popup->geometry())) << popup->geometry().x() << "," << popup->geometry().y() << " "
+                                                           << popup->width() << "x" << popup->height();
+        EXPECT_EQ(popup->width(), box->width());
+        EXPECT_EQ(box->view()->verticalScrollBar()->maximum(), 0) << "every entry in view";
+        EXPECT_GE(box->view()->viewport()->height(), 3 * box->view()->sizeHintForRow(0));
+        EXPECT_FALSE(popup->geometry().intersects(boxArea)) << "the list leaves the box in sight";
+        if (spaceAbove == 300) {
+            EXPECT_GT(popup->y(), boxArea.top());
+            zuvo::testing::saveScreenshotWithPopup(&window, popup, "ui_drop_down_open");
+        } else {
+            EXPECT_LT(popup->y(), boxArea.top()) << "no room below: above the box";
+        }
+        box->hidePopup();
+    }
+}
+
+// An address too long for its line is broken into pieces of about equal length instead of a
+// line and a few characters; copying gives the address whole, and so does text().
+TEST(SelectableTextTest, ALongWordBreaksIntoEvenPiecesAndIsCopiedWhole) {
+    const QString address = "5EPCUjPxiHAcNooYipQFWr9NmmXJKpNG5RhcntXwbtUySrgH";
+    const QString text = "Signer: " + address + "\nTip: 0 ZUVK";
+    SelectableText shown(text);
+    shown.show();
+    const int wide = QFontMetrics(shown.font()).horizontalAdvance(address);
+    for (const int width : {wide * 9 / 10, wide * 6 / 10, wide / 3}) {
+        SCOPED_TRACE(width);
+        shown.resize(width, 100);
+        settle();
+        EXPECT_EQ(shown.text(), text);
+        std::vector<int> pieces;  // the address's lines, in characters
+        const QTextBlock block = shown.document()->firstBlock();
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            QString part = block.text().mid(line.textStart(), line.textLength()).remove(QChar(0x200B));
+            part = part.remove("Signer:").trimmed();
+            if (!part.isEmpty()) pieces.push_back(static_cast<int>(part.size()));
+        }
+        ASSERT_GE(pieces.size(), 2u);
+        EXPECT_LE(*std::max_element(pieces.begin(), pieces.end()) - *std::min_element(pieces.begin(), pieces.end()), 3);
+        EXPECT_EQ(std::accumulate(pieces.begin(), pieces.end(), 0), address.size());
+
+        shown.selectAll();
+        shown.copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -132,6 +134,19 @@ QString saveScreenshot(QWidget* widget, const QString& name) {
     const QString path = dir.filePath(name + ".png");
     settle(10);  // layouts and pending paints first
     widget->grab().save(path);
+    return path;
+}
+
+QString saveScreenshotWithPopup(QWidget* window, QWidget* popup, const QString& name) {
+    QDir dir(ZUVO_SCREENSHOT_DIR);
+    dir.mkpath(".");
+    const QString path = dir.filePath(name + ".png");
+    settle(10);
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), popup->grab());
+    painter.end();
+    picture.save(path);
     return path;
 }
 

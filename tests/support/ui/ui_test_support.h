@@ -57,5 +57,7 @@ void settle(int turns = 5);
 
 /// Saves a picture of `widget` as <build>/screenshots/<name>.png and gives its path.
 QString saveScreenshot(QWidget* widget, const QString& name);
+/// The same of a window with one of its pop-ups (a drop-down's list) drawn where it is shown.
+QString saveScreenshotWithPopup(QWidget* window, QWidget* popup, const QString& name);
 
 } // namespace zuvo::testing

@@ -1,5 +1,6 @@
 // Upsert and load of the transaction journal holding 100 records, each with every kind of
 // evidence: in memory (the codec and retention alone) and in the sealed store file.
+#include "bench/support/qt_benchmark.h"
 #include "chain/phase6b/transaction_journal.h"
 #include "chain/phase6b/record_builder.h"
 #include "platform/store/memory_protector.h"
@@ -7,7 +8,6 @@
 #include "support/store/fake_secure_store.h"
 #include "support/test_support.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -75,10 +75,5 @@ BENCHMARK(BM_LoadStoreFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zuvo::bench::runWithQt(argc, argv);
 }

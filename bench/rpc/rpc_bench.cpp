@@ -1,9 +1,9 @@
 // Round trips of "state_getStorage" to the loopback test node, one at a time and 100 in flight.
+#include "bench/support/qt_benchmark.h"
 #include "platform/rpc/websocket_rpc_client.h"
 #include "support/node/test_node.h"
 #include "support/test_support.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -68,10 +68,5 @@ BENCHMARK(BM_GetStorageRoundTrips)->Arg(1)->Arg(100)->Iterations(3)->Unit(benchm
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zuvo::bench::runWithQt(argc, argv);
 }

@@ -2,6 +2,7 @@
 // runtime guard (with a metadata of a real runtime's size), the key pair from the phrase, the
 // reads at the best block, signing and the submission, which the node checks and carries out.
 // The node runs in this process and on this thread, so its side of each exchange is in the figure.
+#include "bench/support/qt_benchmark.h"
 #include "chain/tx_service.h"
 #include "generated/zuvo/zuvo/zuvo.h"
 #include "platform/crypto/crypto.h"
@@ -14,7 +15,6 @@
 #include "support/node/test_node.h"
 #include "support/test_support.h"
 
-#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
@@ -99,11 +99,6 @@ BENCHMARK(BM_SendTransfer)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     // As the wallet does: the metadata's megabyte buffers are reused, not faulted in afresh.
     zuvo::platform::memory::keepLargeBuffersInHeap();
-    QCoreApplication app(argc, argv);
     qInstallMessageHandler(_dropDebugLines);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zuvo::bench::runWithQt(argc, argv);
 }

@@ -98,6 +98,17 @@ void ScreensRig::setUpPin(const std::string& pin) {
     runTask(keys.setupPin(pin));
 }
 
+void ScreensRig::refuseAuthentication() {
+    setUpPin(kPin);
+    auth->defaultAnswer = Answer::refused;
+}
+
+void ScreensRig::startAndWaitForConnection() {
+    start();
+    ASSERT_TRUE(zuvo::testing::spinUntil(
+        [&] { return connectionRow() != "Connecting..." && connectionRow() != "Disconnected."; }));
+}
+
 void ScreensRig::start() {
     // The wallet's own look, as the root of the screen tree sets it.
     platform::ui::applyTheme(*qobject_cast<QApplication*>(QCoreApplication::instance()));

@@ -29,6 +29,9 @@ namespace zuvo::screens::testing {
 
 using zuvo::testing::BigInt;
 
+/// The answers a test scripts for device authentication.
+using Answer = zuvo::testing::FakeDeviceAuthScript::Answer;
+
 /// The PIN the screen tests set up.
 inline constexpr const char* kPin = "864209";
 
@@ -69,9 +72,13 @@ public:
     void addTestAccount() { addAccount("1", "Main", zuvo::testing::testAccountAddress(), zuvo::testing::kTestAccountPhrase); }
     /// Sets up a PIN in the store before `start`.
     void setUpPin(const std::string& pin);
+    /// Before `start`: a PIN (kPin) is set up and the person refuses every authentication.
+    void refuseAuthentication();
 
     /// Makes the window with its app-wide objects, loads them, shows Home.
     void start();
+    /// `start`, then waits until Home's connection row settled (connected or failed).
+    void startAndWaitForConnection();
     /// `start`, then waits until Home shows the first balance.
     void startAndWaitForBalance(const QString& balance = "Balance: 1.5 ZUVO");
 

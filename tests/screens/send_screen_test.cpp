@@ -20,12 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace zuvo::testing;
-using Answer = FakeDeviceAuthScript::Answer;
-using testing::LogCapture;
-using testing::ScreensRig;
-using testing::hashOf;
-using testing::kPin;
-using testing::waitForDialog;
+using namespace testing;
 namespace json = platform::json;
 
 const QString kSendReason = "Authenticate to send ZUVO";
@@ -267,13 +262,9 @@ TEST(SendScreen, TheGateStopsAtTheFirstFailingCheckWithItsText) {
         ScreensRig rig;
         if (c.account) rig.addAccount("1", "Main", testAccountAddress(), c.phrase);
         if (!c.phrase) putLegacyRecords(rig.store, kPin);
-        if (c.refuse) {
-            rig.setUpPin(kPin);
-            rig.auth->defaultAnswer = Answer::refused;
-        }
+        if (c.refuse) rig.refuseAuthentication();
         if (c.otherChain) rig.node.script("system_chain", NodeScript::reply("zuvo"));
-        rig.start();
-        ASSERT_TRUE(spinUntil([&] { return rig.connectionRow() != "Connecting..." && rig.connectionRow() != "Disconnected."; }));
+        rig.startAndWaitForConnection();
         ASSERT_NE(rig.openSend(), nullptr);
         rig.fillSend(recipient(), "0.5");
 

@@ -32,12 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace zuvo::testing;
-using Answer = FakeDeviceAuthScript::Answer;
-using testing::LogCapture;
-using testing::ScreensRig;
-using testing::hashOf;
-using testing::kPin;
-using testing::waitForDialog;
+using namespace testing;
 namespace json = platform::json;
 namespace runtime_call = generated::types::zuvo_runtime::runtime_call;
 namespace staking_call = generated::types::pallet_staking::pallet::pallet::call;
@@ -344,13 +339,9 @@ TEST(StakingGate, EachCheckStopsTheActionWithItsTextBeforeAnythingIsSigned) {
         ScreensRig rig;
         if (c.validators) setValidators(rig.node, testValidatorAddresses(3));
         if (c.account) rig.addAccount("1", "Main", testAccountAddress(), c.phrase);
-        if (c.cancelPin) {
-            rig.setUpPin(kPin);
-            rig.auth->defaultAnswer = Answer::refused;
-        }
+        if (c.cancelPin) rig.refuseAuthentication();
         if (c.otherChain) rig.node.script("system_chain", NodeScript::reply("zuvo"));
-        rig.start();
-        ASSERT_TRUE(spinUntil([&] { return rig.connectionRow() != "Connecting..." && rig.connectionRow() != "Disconnected."; }));
+        rig.startAndWaitForConnection();
         ASSERT_NE(rig.openStaking(), nullptr);
         if (!c.otherChain) {
             ASSERT_TRUE(spinUntil([&] { return storageReads(rig.node, validatorsStorageKey()) >= 1 &&

@@ -277,7 +277,6 @@ void StakingScreen::_renderStatus() {
 QCoro::Task<> StakingScreen::_loadStakingStatus() {
     const auto shown = shownGuard();
     if (!shown()) co_return;
-    auto& connection = lookup<ZuvoWalletProvider>();
     const std::optional<core::WalletAccount> account = lookup<AccountManager>().activeAccount();
 
     // 2. Without an account there is nothing to read.
@@ -289,19 +288,13 @@ QCoro::Task<> StakingScreen::_loadStakingStatus() {
     }
 
     // 3. A connection that has just proved ready; otherwise silence.
-    auto ensuring = connection.ensureReady();
+    auto ensuring = _readyForRead();
     const std::optional<chain::ReadyConnection> node = co_await std::move(ensuring);
-    if (!shown() || !node) co_return;
+    if (!node) co_return;
     const auto api = node->api;
 
     // 4. Busy until the end, whatever happens.
-    _loadingStatus = true;
-    render();
-    const auto end = qScopeGuard([&] {
-        if (!shown()) return;
-        _loadingStatus = false;
-        render();
-    });
+    const _Busy busy(this, _loadingStatus);
 
     try {
         const QString address = QString::fromStdString(account->address);
@@ -379,19 +372,12 @@ QCoro::Task<> StakingScreen::_loadStakingStatus() {
 QCoro::Task<> StakingScreen::_loadValidators() {
     const auto shown = shownGuard();
     if (!shown()) co_return;
-    auto& connection = lookup<ZuvoWalletProvider>();
-    auto ensuring = connection.ensureReady();
+    auto ensuring = _readyForRead();
     const std::optional<chain::ReadyConnection> node = co_await std::move(ensuring);
-    if (!shown() || !node) co_return;
+    if (!node) co_return;
     const auto api = node->api;
 
-    _loadingValidators = true;
-    render();
-    const auto end = qScopeGuard([&] {
-        if (!shown()) return;
-        _loadingValidators = false;
-        render();
-    });
+    const _Busy busy(this, _loadingValidators);
 
     try {
         auto reading = api->query.session.validators();
@@ -411,6 +397,25 @@ QCoro::Task<> StakingScreen::_loadValidators() {
     } catch (const std::exception& e) {
         debugLine("STAKING: loadValidators error: " + exceptionText(e));
     }
+}
+
+StakingScreen::_Busy::_Busy(StakingScreen* screen, bool& flag) : _shown(screen->shownGuard()), _screen(screen), _flag(flag) {
+    _flag = true;
+    _screen->render();
+}
+
+StakingScreen::_Busy::~_Busy() {
+    if (!_shown()) return;
+    _flag = false;
+    _screen->render();
+}
+
+QCoro::Task<std::optional<chain::ReadyConnection>> StakingScreen::_readyForRead() {
+    const auto shown = shownGuard();
+    auto ensuring = lookup<ZuvoWalletProvider>().ensureReady();
+    std::optional<chain::ReadyConnection> node = co_await std::move(ensuring);
+    if (!shown()) co_return std::nullopt;
+    co_return node;
 }
 
 QCoro::Task<std::optional<StakingScreen::_Cleared>> StakingScreen::_gate(_Action action) {
@@ -507,14 +512,8 @@ QCoro::Task<std::optional<StakingScreen::_Cleared>> StakingScreen::_gate(_Action
 QCoro::Task<> StakingScreen::_bondAndNominate() {
     // 1. One action at a time on this screen; both buttons wait while it runs.
     if (_submitting) co_return;
-    _submitting = true;
-    render();
+    const _Busy busy(this, _submitting);
     const auto shown = shownGuard();
-    const auto end = qScopeGuard([&] {
-        if (!shown()) return;
-        _submitting = false;
-        render();
-    });
 
     std::optional<std::string> bondHash;
     std::optional<QString> failure;
@@ -600,14 +599,8 @@ QCoro::Task<> StakingScreen::_bondAndNominate() {
 
 QCoro::Task<> StakingScreen::_unbond() {
     if (_submitting) co_return;
-    _submitting = true;
-    render();
+    const _Busy busy(this, _submitting);
     const auto shown = shownGuard();
-    const auto end = qScopeGuard([&] {
-        if (!shown()) return;
-        _submitting = false;
-        render();
-    });
 
     try {
         auto gate = _gate(_Action::unbond);

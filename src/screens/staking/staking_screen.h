@@ -4,6 +4,7 @@
 
 // moc cannot parse the coroutine headers; it does not need them.
 #ifndef Q_MOC_RUN
+#include "chain/zuvo_wallet_provider.h"
 #include "core/main/amounts.h"
 #include "core/main/wallet_account.h"
 #include "generated/zuvo/zuvo/zuvo.h"
@@ -72,6 +73,23 @@ private:
         QStringList nominationsBefore;
     };
 
+    /// Sets a busy flag (and shows it) for its life; clears it at the end while the screen is shown.
+    class _Busy {
+    public:
+        _Busy(StakingScreen* screen, bool& flag);
+        ~_Busy();
+        _Busy(const _Busy&) = delete;
+        _Busy& operator=(const _Busy&) = delete;
+
+    private:
+        platform::ui::ShownGuard _shown;
+        StakingScreen* _screen;
+        bool& _flag;
+    };
+
+    /// The connection for a status or validator read once it has proved ready; none (and
+    /// nothing said) without one, or when the screen went meanwhile.
+    QCoro::Task<std::optional<chain::ReadyConnection>> _readyForRead();
     QCoro::Task<> _loadStakingStatus();
     QCoro::Task<> _loadValidators();
     QCoro::Task<> _bondAndNominate();

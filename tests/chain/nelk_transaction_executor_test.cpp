@@ -192,6 +192,8 @@ TEST_F(ReviewedSubmission, TheReviewedFeeMustNotExceedTheCeiling) {
     EXPECT_TRUE(node.requests().empty());
     EXPECT_TRUE(reasons.empty());
 
+    // The fresh fee of the signed bytes may equal the ceiling too.
+    node.queryInfo = Map{{"partialFee", "5000000000"}};
     EXPECT_EQ(submitOutcome(review(kCeiling)), "succeeded");
     EXPECT_EQ(node.submittedExtrinsics().size(), 1u);
 }
@@ -254,6 +256,50 @@ TEST_F(ReviewedSubmission, PricesThenSubmitsOneValidSignatureAfterTheSecondAuthe
     }
     EXPECT_EQ(record.txHash(), platform::tx::extrinsicHash(node.submittedExtrinsics().front()));
     EXPECT_EQ(record.postStateVerification().status(), PostStateVerificationStatus::confirmed);
+}
+
+// The journal comes before the user and the node: one that cannot be read or written, or that
+// holds two unresolved attempts of this operation, stops it with its own error before the
+// authentication prompt.
+TEST_F(ReviewedSubmission, JournalTroubleStopsTheOperationBeforeAuthentication) {
+    const std::string name(Phase6bTransactionJournal::kRecordName);
+    const TransactionIntent intent("Nfts", "buy_item", plan().argumentsSummary, kAddress);
+    const auto unresolvedAt = [&](int second) {
+        chain::phase6b::TransitionEvidence submission;
+        submission.txHash = "0x" + std::string(64, 'a');
+        submission.submittedAt = chain::phase6b::toUtcTime(settings.clock->utcNow());
+        const auto createdAt = chain::phase6b::toUtcTime(settings.clock->utcNow()) + std::chrono::seconds(second);
+        return TransactionLifecycleRecord::preparing(createdAt, intent, true)
+            .transitionTo(TransactionLifecycleState::awaitingAuthentication)
+            .transitionTo(TransactionLifecycleState::signing)
+            .transitionTo(TransactionLifecycleState::submitting, submission)
+            .transitionTo(TransactionLifecycleState::unknownNeedsVerification);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string text;
+    } cases[] = {
+        {"an undecodable journal", [&] { store.put(name, "{\"schemaVersion\":4,\"records\":["); },
+         "The transaction journal could not be decoded safely."},
+        {"a store that refuses writes", [&] { store.failWritesOf(name); },
+         "Exception: fake store failure on \"" + name + "\""},
+        {"two unresolved attempts of the operation",
+         [&] { store.put(name, chain::phase6b::TransactionLifecycleCodec::encode({unresolvedAt(1), unresolvedAt(2)})); },
+         "Bad state: Multiple unresolved submissions exist for intent " + intent.key() +
+             ". Every record must be reconciled before retry."},
+    };
+    for (const Case& c : cases) {
+        reset();
+        node.clearLog();
+        reasons.clear();
+        store.failWhen({});
+        store.put(name, "");
+        c.arrange();
+        EXPECT_EQ(submitOutcome(review(BigInt(1))), c.text) << c.what;
+        EXPECT_TRUE(reasons.empty()) << c.what;
+        EXPECT_TRUE(node.requests().empty()) << c.what;
+    }
 }
 
 TEST_F(ReviewedSubmission, AnUnresolvedRecordOfTheSameIntentRefusesAndSubmitsNothing) {

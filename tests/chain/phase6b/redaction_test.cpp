@@ -39,6 +39,16 @@ TEST(Redaction, PhrasesSplitAtAnyWhiteSpace) {
     EXPECT_EQ(_safeValue("\u00a0hello\u00a0", "note").asString(), "\u00a0hello\u00a0");
 }
 
+// Every length a recovery phrase comes in is redacted, and the lengths next to them are not.
+TEST(Redaction, EveryRecoveryPhraseLengthIsRedacted) {
+    for (int words = 11; words <= 25; ++words) {
+        std::string text;
+        for (int i = 0; i < words; ++i) text += (i == 0 ? "" : " ") + std::string("abandon");
+        const bool phrase = words == 12 || words == 15 || words == 18 || words == 21 || words == 24;
+        EXPECT_EQ(_safeValue(text, "note").asString(), phrase ? "[REDACTED]" : text) << words << " words";
+    }
+}
+
 TEST(Redaction, ErrorTextsStayWellFormedUtf8) {
     struct Row {
         const char* what;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +112,7 @@ public:
         node.clearLog();
         node.setWatchHook({});
         node.setExtrinsicValidator({});
+        store.failWhen({});
         updates.clear();
         updatesStoredFirst = true;
         verifyAnswer = phase6b::PostStateVerificationStatus::confirmed;
@@ -167,6 +169,22 @@ public:
             auto records = storedRecords(store);
             return !records.empty() && records.front().state() == state;
         };
+    }
+
+    /// Makes every journal write fail whose newest record (the one being written) is in one of
+    /// `states`; the journal keeps what it held before.
+    void failJournalWritesIn(std::vector<State> states) {
+        store.failWhen([states](const FakeSecureStore::Call& call) {
+            if (call.kind != FakeSecureStore::Call::Kind::Write || !call.value) return false;
+            if (call.key != phase6b::Phase6bTransactionJournal::kRecordName) return false;
+            const auto records = phase6b::TransactionLifecycleCodec::decode(*call.value);
+            return !records.empty() && std::find(states.begin(), states.end(), records.front().state()) != states.end();
+        });
+    }
+
+    /// The text of the store's failure of a journal write.
+    static std::string journalWriteFailure() {
+        return "Exception: fake store failure on \"" + std::string(phase6b::Phase6bTransactionJournal::kRecordName) + "\"";
     }
 
     /// The text of what a submission threw, with the record it left in the journal.

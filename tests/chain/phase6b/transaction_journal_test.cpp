@@ -131,6 +131,32 @@ TEST(TransactionJournal, TooManyUnresolvedRecordsLeaveTheStoredBytesIdentical) {
     EXPECT_EQ(runTask(journal.load()).size(), 100u);
 }
 
+// The limit is a count the journal may hold: the hundredth unresolved record is written, the
+// hundred-and-first is refused.
+TEST(TransactionJournal, ExactlyTheLimitOfUnresolvedRecordsIsKept) {
+    std::vector<TransactionLifecycleRecord> unresolved;
+    for (int i = 99; i >= 1; --i) unresolved.push_back(_record(State::unknownNeedsVerification, i));
+    FakeSecureStore store{{kRecordName, TransactionLifecycleCodec::encode(unresolved)}};
+    Phase6bTransactionJournal journal(store);
+
+    const auto hundredth = _record(State::awaitingAuthentication, 100);
+    runTask(journal.upsert(hundredth));
+    const auto loaded = runTask(journal.load());
+    ASSERT_EQ(loaded.size(), 100u);
+    EXPECT_EQ(loaded.front(), hundredth);
+    EXPECT_EQ(loaded.back(), unresolved.back());
+
+    const std::string before = *store.peek(kRecordName);
+    const auto error = _failureOf(journal.upsert(_record(State::awaitingAuthentication, 101)));
+    ASSERT_TRUE(error) << "the hundred-and-first unresolved record was written";
+    try {
+        std::rethrow_exception(error);
+    } catch (const Phase6bTransactionJournalException& e) {
+        EXPECT_EQ(e.text(), "The journal contains too many unresolved transactions to retain safely.");
+    }
+    EXPECT_EQ(store.peek(kRecordName), before);
+}
+
 TEST(TransactionJournal, UndecodableDocumentsAreToldApartByTheirCause) {
     const std::string goodRecord = json::toCompact(_record(State::failed, 1).toJson());
     std::string edited = goodRecord;
@@ -147,6 +173,9 @@ TEST(TransactionJournal, UndecodableDocumentsAreToldApartByTheirCause) {
         {"schema as text", "{\"schemaVersion\":\"4\",\"records\":[]}", "format", "Unsupported lifecycle journal schema."},
         {"an array", "[]", "format", ""},
         {"records not a list", "{\"schemaVersion\":4,\"records\":{}}", "format", ""},
+        // Skipping it would drop whatever record it once was, and with it the intent's protection.
+        {"a record that is no object", "{\"schemaVersion\":4,\"records\":[" + goodRecord + ",7]}", "format", ""},
+        {"a null record", "{\"schemaVersion\":4,\"records\":[null," + goodRecord + "]}", "format", ""},
         {"an edited argument", "{\"schemaVersion\":4,\"records\":[" + edited + "]}", "format",
          "Persisted transaction intent key does not match its evidence."},
         {"a broken invariant", "{\"schemaVersion\":4,\"records\":[" +
@@ -162,6 +191,7 @@ TEST(TransactionJournal, UndecodableDocumentsAreToldApartByTheirCause) {
         for (const bool upserting : {false, true}) {
             const auto error =
                 upserting ? _failureOf(journal.upsert(_record(State::failed, 9))) : _failureOfLoad(journal);
+            ASSERT_TRUE(error) << (upserting ? "upserted" : "loaded");
             try {
                 std::rethrow_exception(error);
             } catch (const Phase6bTransactionJournalException& e) {

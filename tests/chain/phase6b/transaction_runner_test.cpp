@@ -108,6 +108,56 @@ TEST_F(RunnerJournal, FailingStepsBeforeSubmissionEndFailedWithTheirError) {
     }
 }
 
+/// A journal write that fails stops what it was to precede: the user is not asked before the
+/// record says so, the extrinsic is not signed before signing is journalled, and the node sees
+/// nothing before the submitting record with its hash is stored. The store's error reaches the
+/// caller and the journal keeps the record it last held.
+TEST_F(RunnerJournal, AFailedWriteStopsTheStepItPrecedes) {
+    struct Row {
+        State failingWrite;
+        bool asked, probed, signed_;
+        std::optional<State> left;  ///< what the journal holds afterwards
+    };
+    const Row rows[] = {
+        {State::awaitingAuthentication, false, false, false, std::nullopt},
+        {State::signing, true, true, false, State::awaitingAuthentication},
+        {State::submitting, true, true, true, State::signing},
+    };
+    int item = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(phase6b::name(row.failingWrite)));
+        nextRow();
+        bool asked = false, probed = false, signed_ = false;
+        authenticate = [&] {
+            asked = true;
+            return _value(true);
+        };
+        probe = [&] {
+            probed = true;
+            return _context(node.genesisHash());
+        };
+        sign = [&](chain::ZuvoSigningContext) {
+            signed_ = true;
+            return _signed(nextExtrinsic());
+        };
+        failJournalWritesIn({row.failingWrite});
+        const auto intent = intentFor(++item);
+        EXPECT_EQ(failureOf(intent), journalWriteFailure());
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(probed, row.probed);
+        EXPECT_EQ(signed_, row.signed_);
+        EXPECT_TRUE(node.requestsFor("author_submitAndWatchExtrinsic").empty());
+        EXPECT_TRUE(node.submittedExtrinsics().empty());
+        std::optional<State> left;
+        for (const auto& r : storedRecords(store)) {
+            if (r.intentKey() == intent.key()) left = r.state();
+        }
+        EXPECT_EQ(left, row.left);
+        // Nothing unwritten was announced.
+        for (const auto& update : updates) EXPECT_NE(update.state(), row.failingWrite);
+    }
+}
+
 // --- Status sequences ------------------------------------------------------------------------------
 
 /// Blocks a sequence can name: A and B hold the extrinsic with ExtrinsicSuccess, F holds it with
@@ -140,6 +190,9 @@ public:
                 s.extrinsic, ev::eventListHex({ev::applyExtrinsic(1, ev::extrinsicFailed(ev::moduleError(12, {3, 0, 0, 0})))}),
                 {"0x0506"});
             blocks["X"] = n.addBlock({"0x0708"});
+            // U holds the extrinsic, but neither ExtrinsicSuccess nor ExtrinsicFailed for it.
+            blocks["U"] = n.addBlockWith(s.extrinsic, ev::eventListHex({ev::applyExtrinsic(1, ev::deposit(3, 5))}),
+                                         {"0x090a"});
             blocks["short"] = "0x1234";
             if (afterBlocks) afterBlocks();
             std::vector<WatchNotice> notices;
@@ -174,6 +227,8 @@ TEST_F(RunnerSequences, EachSequenceEndsAsItsEvidenceAllows) {
         {"not in its block", {"inBlock:X", "finalized:A"}, then({S::unknownNeedsVerification})},
         {"finalized without inBlock", {"finalized:A"}, then({S::finalized, S::succeeded})},
         {"dispatch failed", {"inBlock:F", "finalized:F"}, then({S::inBlock, S::finalized, S::failed})},
+        // An outcome the events do not prove is never taken for a failure, which would free the intent.
+        {"dispatch unknown", {"inBlock:U", "finalized:U"}, then({S::inBlock, S::finalized, S::unknownNeedsVerification})},
         {"nothing after the end", {"dropped", "inBlock:A", "finalized:A", "invalid"}, then({S::unknownNeedsVerification})},
     };
     int item = 0;
@@ -298,6 +353,8 @@ TEST_F(RunnerEvidence, UnreadableEvidenceLeavesTheRecordForVerification) {
         const char* name;
         std::function<void(RunnerEvidence&)> arrange;
         std::vector<std::string> statuses;
+        /// The states journalled after submitted (unknownNeedsVerification when empty).
+        std::vector<State> after = {};
     };
     auto blockReply = [](Value number, Value extrinsics) {
         return NodeScript::reply(platform::json::Map{
@@ -356,6 +413,21 @@ TEST_F(RunnerEvidence, UnreadableEvidenceLeavesTheRecordForVerification) {
              };
          },
          {"inBlock:short", "finalized:short"}},
+        // The record already names a block that holds the extrinsic: it stays for verification.
+        {"block read refused after inBlock",
+         [](RunnerEvidence& t) {
+             t.node.script("chain_getBlock", NodeScript::normal(), 1);
+             t.node.script("chain_getBlock", NodeScript::error(-32000, "gone"), 1);
+         },
+         {"inBlock:A", "finalized:B"},
+         {State::inBlock, State::unknownNeedsVerification}},
+        {"events read refused after inBlock",
+         [](RunnerEvidence& t) {
+             t.node.script("state_getStorage", NodeScript::normal(), 1);
+             t.node.script("state_getStorage", NodeScript::error(-32000, "pruned"), 1);
+         },
+         {"inBlock:A", "finalized:B"},
+         {State::inBlock, State::unknownNeedsVerification}},
     };
     int item = 0;
     for (const auto& row : rows) {
@@ -365,10 +437,72 @@ TEST_F(RunnerEvidence, UnreadableEvidenceLeavesTheRecordForVerification) {
         serveSequence(row.statuses);
         const auto record = runToEnd(intentFor(++item));
         EXPECT_EQ(record.state(), State::unknownNeedsVerification) << row.name;
+        std::vector<State> states{State::awaitingAuthentication, State::signing, State::submitting, State::submitted};
+        const std::vector<State> after = row.after.empty() ? std::vector<State>{State::unknownNeedsVerification} : row.after;
+        states.insert(states.end(), after.begin(), after.end());
+        EXPECT_EQ(statesOf(journalledVersions(store, record.id())), states) << row.name;
+    }
+}
+
+// A read the node never answers is cut off by the confirmation window like any other wait: the
+// submission ends for verification and frees the process for the next one.
+TEST_F(RunnerEvidence, AReadThatNeverAnswersIsCutOffByTheWindow) {
+    for (const char* method : {"chain_getBlock", "state_getStorage"}) {
+        SCOPED_TRACE(method);
+        nextRow();
+        node.script(method, NodeScript::hang());
+        serveSequence({"inBlock:A"});
+        const std::string silent = method;
+        const auto record = runToEnd(intentFor(silent == "chain_getBlock" ? 1 : 2),
+                                     [this, silent] { return node.count(silent) > 0; });
+        EXPECT_EQ(record.state(), State::unknownNeedsVerification);
         EXPECT_EQ(statesOf(journalledVersions(store, record.id())),
                   (std::vector<State>{State::awaitingAuthentication, State::signing, State::submitting, State::submitted,
-                                      State::unknownNeedsVerification}))
-            << row.name;
+                                      State::unknownNeedsVerification}));
+        EXPECT_TRUE(Phase6bTransactionRunner::activeIntents().empty());
+        EXPECT_EQ(node.count("author_unwatchExtrinsic"), 1u);
+    }
+}
+
+// A journal write that fails while the watch runs: once the node may have the extrinsic, the
+// record ends for verification; when that write fails too, the store's error reaches the caller
+// and the journal keeps its last record, still unresolved.
+TEST_F(RunnerEvidence, AJournalWriteThatFailsWhileWatchingLeavesTheRecordForVerification) {
+    struct Row {
+        const char* name;
+        std::vector<State> failing;
+        std::vector<State> after;  ///< journalled after submitted
+        bool callerGetsTheStoreError = false;
+    };
+    const Row rows[] = {
+        {"the inBlock write", {State::inBlock}, {State::unknownNeedsVerification}},
+        {"the finalized write after inBlock", {State::finalized}, {State::inBlock, State::unknownNeedsVerification}},
+        {"the outcome written after finalized",
+         {State::succeeded},
+         {State::inBlock, State::finalized, State::unknownNeedsVerification}},
+        {"the inBlock write and the unknown one", {State::inBlock, State::unknownNeedsVerification}, {}, true},
+    };
+    int item = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        nextRow();
+        afterBlocks = nullptr;
+        serveSequence({"inBlock:A", "finalized:A"});
+        failJournalWritesIn(row.failing);
+        const auto intent = intentFor(++item);
+        std::vector<State> states{State::awaitingAuthentication, State::signing, State::submitting, State::submitted};
+        states.insert(states.end(), row.after.begin(), row.after.end());
+        // Only what was written is announced.
+        if (row.callerGetsTheStoreError) {
+            EXPECT_EQ(failureOf(intent), journalWriteFailure());
+        } else {
+            EXPECT_EQ(runToEnd(intent).state(), State::unknownNeedsVerification);
+        }
+        EXPECT_EQ(statesOf(updates), states);
+        const auto stored = storedRecords(store).at(0);
+        EXPECT_EQ(stored.intentKey(), intent.key());
+        EXPECT_EQ(stored.state(), states.back());
+        EXPECT_EQ(node.count("author_unwatchExtrinsic"), 1u);
     }
 }
 
@@ -440,6 +574,17 @@ TEST_F(RunnerSubmission, ARefusalKeepsTheHashAndTimeAndReachesTheCaller) {
     EXPECT_EQ(record.state(), State::unknownNeedsVerification);
     EXPECT_EQ(record.txHash(), txHashOf(node.submittedExtrinsics().at(0)));
     EXPECT_TRUE(record.submittedAt().has_value());
+
+    // When the unknown record cannot be written either, the caller learns of the journal's failure
+    // and the journal still holds the submitting record with its hash.
+    nextRow();
+    node.setExtrinsicValidator(
+        [](const platform::scale::Bytes&, const TestNode&) { return zuvo::testing::ExtrinsicVerdict::refuse("bad proof"); });
+    failJournalWritesIn({State::unknownNeedsVerification});
+    EXPECT_EQ(failureOf(intentFor(2)), journalWriteFailure());
+    const auto left = storedRecords(store).at(0);
+    EXPECT_EQ(left.state(), State::submitting);
+    EXPECT_EQ(left.txHash(), txHashOf(node.submittedExtrinsics().back()));
 }
 
 TEST_F(RunnerSubmission, ASubscriptionNotObtainedInTimeEndsUnknown) {

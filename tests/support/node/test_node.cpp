@@ -92,6 +92,12 @@ NodeScript NodeScript::drop() {
     return s;
 }
 
+NodeScript NodeScript::normal() {
+    NodeScript s;
+    s.kind = Kind::normal;
+    return s;
+}
+
 WatchNotice WatchNotice::of(std::string type) {
     WatchNotice n;
     n.status = json::Value(std::move(type));
@@ -374,6 +380,9 @@ void TestNode::_onMessage(const std::shared_ptr<_Connection>& connection, const 
         return;
     }
     switch (script->kind) {
+    case NodeScript::Kind::normal:
+        _answer(connection, request);
+        return;
     case NodeScript::Kind::hang:
         return;
     case NodeScript::Kind::drop:

@@ -31,7 +31,7 @@ struct NodeRequest {
 
 /// How the node answers one method instead of its normal answer.
 struct NodeScript {
-    enum class Kind { error, result, hang, delay, drop };
+    enum class Kind { error, result, hang, delay, drop, normal };
     Kind kind = Kind::result;
     int64_t code = 0;
     std::string message;
@@ -48,6 +48,9 @@ struct NodeScript {
     static NodeScript delayed(std::chrono::milliseconds by);
     /// The socket is dropped instead of answering.
     static NodeScript drop();
+    /// The normal answer, as if unscripted: scripted ahead of another one, it lets the first
+    /// requests of a method through and changes only a later one.
+    static NodeScript normal();
 };
 
 /// What the node makes of a submitted extrinsic: accepted, or refused with a JSON-RPC error like

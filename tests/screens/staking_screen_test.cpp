@@ -652,6 +652,27 @@ TEST(StakingUnbond, UnbondIsSignedWithTheNodesNonceAfterThePinAndLeavesNoSecretI
     for (const char* word : {"abandon", "about", kPin}) EXPECT_FALSE(log.anyContains(word)) << word;
 }
 
+TEST_F(StakingTest, AnUnbondOfMoreThanTheBondIsSignedUnchanged) {
+    const std::string me = testAccountAddress();
+    setLedger(rig.node, me, makeLedger(me, oneZuvo() / 4));
+    rig.addTestAccount();
+    rig.startAndWaitForBalance();
+    openAndLoad();
+    ASSERT_EQ(bondedLine(), "Bonded: 0.25 ZUVO");
+    typeInto(field(StakingScreen::kUnbondAmountLabel), "1");
+
+    click(rig.button("Unbond"));
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(rig.advanceUntil([&] { return (dialog = waitForDialog("Unbond submitted", 300)) != nullptr; }, 2s, 4s));
+    ASSERT_EQ(rig.node.submittedExtrinsics().size(), 1u);
+    const staking_call::Call call = stakingCallOf(decodeSignedExtrinsic(rig.node.submittedExtrinsics().front()));
+    const auto* unbond = call.getIf<staking_call::Unbond>();
+    ASSERT_NE(unbond, nullptr);
+    EXPECT_EQ(BigInt(unbond->value.value), oneZuvo()) << "the amount typed, not the bond";
+    click(findButton(dialog, "OK"));
+    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+}
+
 TEST_F(StakingTest, AChainThatDoesNotChangeIsReadTenTimesTwoSecondsApart) {
     // The node accepts the extrinsic but its blocks never include it.
     TestNode* node = &rig.node;

@@ -1,15 +1,19 @@
 // The operations screen's reads and reviewed operations against the test node, its blocks and
 // the loopback gateway: the NFT read and the reward-page inspection at the finalized head, the
-// fresh gate of a claim, pricing and the review dialog, and what stops an operation before the
-// dialog opens.
+// fresh gate of a claim, pricing and the review dialog, what stops an operation before the
+// dialog opens, what each NFT field becomes in the call, and the reviewed call signed once,
+// watched and verified.
 #include "nelk_operations_rig.h"
 
 #include "chain/nelk/nelk_call_plan.h"
 #include "platform/async/completion.h"
+#include "generated/zuvo/pallets/nfts/queries.h"
 #include "generated/zuvo/pallets/security_budget/queries.h"
+#include "generated/zuvo/types/zuvo_runtime/runtime_call/runtime_call.h"
 #include "platform/crypto/crypto.h"
 #include "platform/hex/hex.h"
 #include "platform/json/json.h"
+#include "support/node/extrinsic_check.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,7 @@ using Screen = NelkOperationsScreen;
 using Answer = FakeDeviceAuthScript::Answer;
 namespace json = platform::json;
 namespace ss58 = platform::keys::ss58;
+namespace runtime_call = generated::types::zuvo_runtime::runtime_call;
 
 constexpr const char* kItemField = "Item (leave blank for collection metadata)";
 constexpr const char* kAmountField = "Price / bid / witness amount in ZUVK (optional where allowed)";
@@ -238,6 +243,273 @@ TEST_F(OperationsTest, AnNftActionIsReviewedWithTheFieldsAsTyped) {
     EXPECT_TRUE(journal().empty());
 }
 
+// ---- What the fields become in the call -------------------------------------------------------
+
+/// The call under "Call: " in a review text, as "0x" and hex.
+std::string reviewedCallHex(const QString& review) {
+    return review.section("\nCall: ", 1).toStdString();
+}
+
+/// A call given as hex, as the JSON of its decoded runtime call.
+std::string callJson(const std::string& hex) {
+    return json::toCompact(runtime_call::RuntimeCallCodec.decode(platform::hex::decode(hex)).toJson());
+}
+
+/// A 32-byte account id as the call's JSON writes it.
+std::string idJson(const std::string& address) {
+    std::string out = "[";
+    for (const uint8_t byte : ss58::decode(address).publicKey) out += (out.size() > 1 ? "," : "") + std::to_string(byte);
+    return out + "]";
+}
+
+TEST_F(OperationsTest, EachNftFieldAndTheDirectionSwitchReachTheirOwnArgument) {
+    open();
+    chooseTab(rig, "NFT actions");
+    struct Row {
+        const char* what;
+        Screen::NftAction action;
+        std::vector<std::pair<QString, QString>> fields;
+        bool sentByOfferer;
+        std::string call;
+    };
+    // Every field of a row carries a value of its own, so that two fields that trade places show.
+    const std::vector<Row> rows = {
+        {"setPrice with a buyer", Screen::NftAction::setPrice,
+         {{"Collection / send collection", "41"}, {"Item / send item", "42"}, {kAmountField, "0.000000000000000043"},
+          {"Whitelisted buyer (optional)", q(" " + testRecipientAddress() + " ")}},
+         true,
+         R"({"Nfts":{"set_price":{"collection":41,"item":42,"price":"43","whitelistedBuyer":{"Id":)" +
+             idJson(testRecipientAddress()) + "}}}}"},
+        {"buyItem", Screen::NftAction::buyItem,
+         {{"Collection / send collection", "31"}, {"Item / send item", "32"}, {kAmountField, "0.000000000000000033"}},
+         true, R"({"Nfts":{"buy_item":{"collection":31,"item":32,"bidPrice":"33"}}})"},
+        {"createSwap sent by the offerer", Screen::NftAction::createSwap,
+         {{"Collection / send collection", "11"}, {"Item / send item", "12"}, {"Desired / receive collection", "13"},
+          {"Desired / receive item", "14"}, {kAmountField, "0.000000000000000015"}, {"Swap duration in blocks", "16"}},
+         true,
+         R"({"Nfts":{"create_swap":{"offeredCollection":11,"offeredItem":12,"desiredCollection":13,)"
+         R"("maybeDesiredItem":14,"maybePrice":{"amount":"15","direction":"Send"},"duration":16}}})"},
+        {"createSwap received, any item", Screen::NftAction::createSwap,
+         {{"Desired / receive item", ""}}, false,
+         R"({"Nfts":{"create_swap":{"offeredCollection":11,"offeredItem":12,"desiredCollection":13,)"
+         R"("maybeDesiredItem":null,"maybePrice":{"amount":"15","direction":"Receive"},"duration":16}}})"},
+        {"claimSwap sent by the offerer", Screen::NftAction::claimSwap,
+         {{"Collection / send collection", "21"}, {"Item / send item", "22"}, {"Desired / receive collection", "23"},
+          {"Desired / receive item", "24"}, {kAmountField, "0.000000000000000025"}},
+         true,
+         R"({"Nfts":{"claim_swap":{"sendCollection":21,"sendItem":22,"receiveCollection":23,"receiveItem":24,)"
+         R"("witnessPrice":{"amount":"25","direction":"Send"}}}})"},
+        {"claimSwap received", Screen::NftAction::claimSwap, {}, false,
+         R"({"Nfts":{"claim_swap":{"sendCollection":21,"sendItem":22,"receiveCollection":23,"receiveItem":24,)"
+         R"("witnessPrice":{"amount":"25","direction":"Receive"}}}})"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        chooseAction(rig, row.action);
+        for (const auto& [label, text] : row.fields) {
+            QLineEdit* edit = field(rig, label);
+            ASSERT_NE(edit, nullptr) << label.toStdString();
+            typeInto(edit, text);
+        }
+        auto* direction = screen()->findChild<platform::ui::SwitchTile*>();
+        if (direction->isChecked() != row.sentByOfferer) click(direction->toggle());
+        click(rig.button("Estimate, review and sign once"));
+        QDialog* dialog = reviewDialog();
+        ASSERT_NE(dialog, nullptr) << banner(rig).toStdString();
+        EXPECT_EQ(callJson(reviewedCallHex(reviewTextOf(dialog))), row.call);
+        click(findButton(dialog, "Cancel"));
+        ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }));
+    }
+    EXPECT_TRUE(journal().empty());
+}
+
+// ---- NFT actions signed once ------------------------------------------------------------------
+
+class NftSubmissionTest : public OperationsTest {
+protected:
+    /// An item in both states, as blocks carry calls out on both.
+    void plantItem(uint32_t collection, uint32_t item, const std::array<uint8_t, 32>& owner) {
+        const NftEntries entries{collection, item, owner, std::nullopt};
+        entries.plantInto(rig.node.bestState());
+        entries.plantInto(rig.node.finalizedState());
+    }
+    template <class K1, class K2, class V>
+    void plant(const generated::zuvo::StorageDoubleMap<K1, K2, V>& entry, const K1& a, const K2& b, const V& value) {
+        StatePlanter(rig.node.bestState()).put(entry, a, b, value);
+        StatePlanter(rig.node.finalizedState()).put(entry, a, b, value);
+    }
+    template <class V>
+    std::optional<V> finalized(const generated::zuvo::StorageDoubleMap<uint32_t, uint32_t, V>& entry, uint32_t a,
+                               uint32_t b) {
+        const auto found = rig.node.finalizedState().find(platform::hex::encode(entry.key(a, b)));
+        if (found == rig.node.finalizedState().end()) return std::nullopt;
+        return generated::engine::Codec<V>{}.decode(platform::hex::decode(found->second));
+    }
+    std::string ownerOf(uint32_t collection, uint32_t item) {
+        const auto details = finalized(Nfts::kItem, collection, item);
+        if (!details) return "none";
+        std::array<uint8_t, 32> key{};
+        std::copy_n(details->owner.bytes.begin(), 32, key.begin());
+        return ss58::encode(key);
+    }
+
+    /// Fills the NFT actions tab for `action`, opens its review and gives the reviewed call.
+    std::string review(Screen::NftAction action, const std::vector<std::pair<QString, QString>>& fields) {
+        chooseTab(rig, "NFT actions");
+        chooseAction(rig, action);
+        for (const auto& [label, text] : fields) typeInto(field(rig, label), text);
+        click(rig.button("Estimate, review and sign once"));
+        QDialog* dialog = reviewDialog();
+        EXPECT_NE(dialog, nullptr) << banner(rig).toStdString();
+        return dialog ? reviewedCallHex(reviewTextOf(dialog)) : std::string();
+    }
+    void signOnce() {
+        QDialog* dialog = reviewDialog();
+        ASSERT_NE(dialog, nullptr);
+        click(findButton(dialog, "Authenticate and sign once"));
+        ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 30'000));
+        settle();
+    }
+    /// The journal's record of the transaction with this hash.
+    std::optional<chain::phase6b::TransactionLifecycleRecord> recordOf(const std::string& hash) {
+        for (const auto& record : journal()) {
+            if (record.txHash() == hash) return record;
+        }
+        return std::nullopt;
+    }
+
+    using Nfts = generated::pallets::nfts::Queries;
+    const std::array<uint8_t, 32> me = keyOf(testAccountAddress());
+    const std::array<uint8_t, 32> seller = filled(0x22);
+};
+
+TEST_F(NftSubmissionTest, EachNftActionIsSignedOnceFinalizedAndVerifiedForTheSigner) {
+    const BigInt half = oneZuvo() / 2;
+    plantItem(1, 7, seller);
+    plant(Nfts::kItemPriceOf, 1u, 7u, Nfts::ItemPrice{half, std::nullopt});
+    plantItem(1, 8, me);
+    plantItem(1, 9, me);
+    // The seller offers item 4 of collection 2 for the signer's item 10.
+    plantItem(1, 10, me);
+    plantItem(2, 4, seller);
+    plant(Nfts::kPendingSwapOf, 2u, 4u, Nfts::PendingSwap{1, 10u, std::nullopt, 1000});
+    open();
+
+    struct Row {
+        const char* what;
+        Screen::NftAction action;
+        std::vector<std::pair<QString, QString>> fields;
+        std::function<void()> carriedOut;
+    };
+    const std::vector<Row> rows = {
+        {"buyItem", Screen::NftAction::buyItem, {{"Item / send item", "7"}, {kAmountField, "0.5"}},
+         [&] {
+             EXPECT_EQ(ownerOf(1, 7), testAccountAddress());
+             EXPECT_FALSE(finalized(Nfts::kItemPriceOf, 1, 7).has_value());
+         }},
+        {"setPrice", Screen::NftAction::setPrice, {{"Item / send item", "8"}, {kAmountField, "0.25"}},
+         [&] {
+             const auto price = finalized(Nfts::kItemPriceOf, 1, 8);
+             ASSERT_TRUE(price.has_value());
+             EXPECT_EQ(BigInt(price->value0.value), oneZuvo() / 4);
+         }},
+        {"createSwap", Screen::NftAction::createSwap,
+         {{"Item / send item", "9"}, {"Desired / receive collection", "2"}, {"Desired / receive item", "3"},
+          {kAmountField, "0.1"}},
+         [&] {
+             const auto swap = finalized(Nfts::kPendingSwapOf, 1, 9);
+             ASSERT_TRUE(swap.has_value());
+             EXPECT_EQ(swap->desiredCollection, 2u);
+             EXPECT_EQ(swap->desiredItem, std::optional<uint32_t>(3));
+         }},
+        {"claimSwap", Screen::NftAction::claimSwap,
+         {{"Item / send item", "10"}, {"Desired / receive collection", "2"}, {"Desired / receive item", "4"},
+          {kAmountField, ""}},
+         [&] {
+             EXPECT_EQ(ownerOf(2, 4), testAccountAddress());
+             EXPECT_EQ(ownerOf(1, 10), ss58::encode(seller));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const size_t submitted = rig.node.submittedExtrinsics().size();
+        const std::string reviewed = review(row.action, row.fields);
+        ASSERT_FALSE(reviewed.empty());
+        signOnce();
+        ASSERT_EQ(rig.node.submittedExtrinsics().size(), submitted + 1);
+        const auto& bytes = rig.node.submittedExtrinsics().back();
+        const std::string hash = hashOf(bytes);
+        EXPECT_EQ(banner(rig), q("Finalized and verified: " + hash));
+        // What was signed is the reviewed call, by the screen's own account.
+        const DecodedExtrinsic decoded = decodeSignedExtrinsic(bytes);
+        EXPECT_EQ(platform::hex::encode(decoded.call), reviewed);
+        EXPECT_EQ(decoded.signerAddress(), testAccountAddress());
+        const auto record = recordOf(hash);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->state(), chain::phase6b::TransactionLifecycleState::succeeded);
+        row.carriedOut();
+    }
+    saveScreenshot(&rig.window(), "operations_nft_finalized_and_verified");
+}
+
+TEST_F(NftSubmissionTest, FieldsEditedWhileTheReviewIsOpenChangeNothingThatIsSigned) {
+    plantItem(1, 7, seller);
+    plantItem(2, 8, seller);
+    open();
+    const std::string reviewed = review(Screen::NftAction::buyItem, {{"Item / send item", "7"}, {kAmountField, "0.5"}});
+    ASSERT_FALSE(reviewed.empty());
+    // The fields stay editable behind the open review.
+    typeInto(field(rig, "Collection / send collection"), "2");
+    typeInto(field(rig, "Item / send item"), "8");
+    typeInto(field(rig, kAmountField), "9");
+    signOnce();
+
+    ASSERT_EQ(rig.node.submittedExtrinsics().size(), 1u);
+    const auto& bytes = rig.node.submittedExtrinsics().front();
+    EXPECT_EQ(platform::hex::encode(decodeSignedExtrinsic(bytes).call), reviewed);
+    EXPECT_EQ(callJson(reviewed), R"({"Nfts":{"buy_item":{"collection":1,"item":7,"bidPrice":"500000000000000000"}}})");
+    EXPECT_EQ(banner(rig), q("Finalized and verified: " + hashOf(bytes)));
+    EXPECT_EQ(ownerOf(1, 7), testAccountAddress());
+    EXPECT_EQ(ownerOf(2, 8), ss58::encode(seller));
+}
+
+TEST_F(NftSubmissionTest, AnAccountSwitchedWhileTheReviewIsOpenSignsNothing) {
+    plantItem(1, 7, seller);
+    rig.addAccount("2", "Savings", testRecipientAddress(), kTestRecipientPhrase);
+    open();
+    ASSERT_FALSE(review(Screen::NftAction::buyItem, {{"Item / send item", "7"}, {kAmountField, "0.5"}}).empty());
+    runTask(rig.accounts().setActive("2"));
+    settle();
+    signOnce();
+
+    EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
+    EXPECT_TRUE(rig.node.requestsFor("author_submitAndWatchExtrinsic").empty());
+    EXPECT_EQ(banner(rig), "Transaction requires reconciliation: failed ");
+    const auto records = journal();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().state(), chain::phase6b::TransactionLifecycleState::failed);
+    EXPECT_FALSE(records.front().txHash().has_value());
+    EXPECT_EQ(rig.auth->reasons, std::vector<std::string>{"Authenticate to estimate the Nfts.buy_item fee"})
+        << "no prompt for the other account";
+    EXPECT_EQ(ownerOf(1, 7), ss58::encode(seller));
+}
+
+TEST_F(NftSubmissionTest, AFreshFeeAboveTheCeilingAtSigningSubmitsNothing) {
+    plantItem(1, 7, seller);
+    rig.node.queryInfo = json::Map{{"partialFee", "5000000000"}};
+    open();
+    ASSERT_FALSE(review(Screen::NftAction::buyItem, {{"Item / send item", "7"}, {kAmountField, "0.5"}}).empty());
+    // Priced at the ceiling; the bytes signed after the confirmation cost one base unit more.
+    rig.node.queryInfo = json::Map{{"partialFee", "5000000001"}};
+    signOnce();
+
+    EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
+    EXPECT_EQ(banner(rig), "Stopped safely: Bad state: The fresh fee is unavailable or exceeds the approved ceiling.");
+    const auto records = journal();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.front().state(), chain::phase6b::TransactionLifecycleState::failed);
+}
+
 // ---- Presses and leaving ----------------------------------------------------------------------
 
 TEST_F(OperationsTest, APressWhileBusyIsIgnoredAndTheFieldsStayEditable) {
@@ -251,9 +523,17 @@ TEST_F(OperationsTest, APressWhileBusyIsIgnoredAndTheFieldsStayEditable) {
     click(rig.button("Inspect finalized eligibility"));
     ASSERT_TRUE(spinUntil([&] { return rig.node.count("chain_getFinalizedHead") == heads + 1; }));
     EXPECT_TRUE(screen()->busy());
-    for (const char* button : {"Inspect finalized eligibility", "Recheck, review and claim once"}) {
-        EXPECT_FALSE(rig.button(button)->isEnabled()) << button;
+    // Every button rests, also those of the other tabs, and so do the action drop-down and the
+    // direction switch.
+    for (const char* text : {"Read finalized NFT", "Estimate, review and sign once", "Inspect finalized eligibility",
+                             "Recheck, review and claim once"}) {
+        const auto buttons = screen()->findChildren<QAbstractButton*>();
+        const auto found = std::find_if(buttons.begin(), buttons.end(), [&](auto* b) { return b->text() == text; });
+        ASSERT_NE(found, buttons.end()) << text;
+        EXPECT_FALSE((*found)->isEnabled()) << text;
     }
+    EXPECT_FALSE(screen()->findChild<platform::ui::DropDown*>()->isEnabled());
+    EXPECT_FALSE(screen()->findChild<platform::ui::SwitchTile*>()->isEnabled());
     EXPECT_TRUE(field(rig, "Completed era")->isEnabled());
     // A press that reaches the screen anyway (the button's own signal) is ignored too.
     emit rig.button("Recheck, review and claim once")->clicked();

@@ -401,6 +401,8 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
         std::string target;
         bool extra;
         QString bondedAfter;
+        // Moves the drop-down to this entry, then empties the override field (-1: neither).
+        int chosen = -1;
     };
     // The third validator's address under another network's prefix.
     std::array<uint8_t, 32> thirdId{};
@@ -413,6 +415,11 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
          "Bonded: 0.5 ZUVO"},
         // Everything unbonding: the account is bonded still, so a bond would fail in its block.
         {"active 0: bond extra", makeLedger(me, 0, oneZuvo() / 4), 0, "", validators[0], true, "Bonded: 0.5 ZUVO"},
+        {"an empty override: the drop-down's choice", std::nullopt, 2, "", validators[1], false, "Bonded: 0.5 ZUVO", 1},
+        // All of the free balance is bonded already: only the nominations change, which ends the
+        // wait just as well.
+        {"nothing left to bond extra", makeLedger(me, oneZuvo() * 3 / 2), 0, "", validators[0], true,
+         "Bonded: 1.5 ZUVO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -430,8 +437,18 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
                                            hasLabel(&rig.window(), q(validators[2])); }));
         settle(20);
         if (!c.override.isEmpty()) typeInto(findField(&rig.window(), StakingScreen::kValidatorLabel), c.override);
+        if (c.chosen >= 0) {
+            auto* choice = rig.staking()->findChild<platform::ui::DropDown*>();
+            choice->box()->setFocus();
+            for (int i = 0; i < c.chosen; ++i) QTest::keyClick(choice->box(), Qt::Key_Down);
+            settle();
+            ASSERT_EQ(choice->shown(), q(c.target));
+            typeInto(findField(&rig.window(), StakingScreen::kValidatorLabel), "");
+        }
         typeInto(findField(&rig.window(), StakingScreen::kBondAmountLabel), " 0.5 ");
         const size_t ledgerReads = storageReads(rig.node, ledgerStorageKey(me));
+        const size_t nonceReads = rig.node.count("system_accountNextIndex");
+        const QString validatorText = findField(&rig.window(), StakingScreen::kValidatorLabel)->text();
 
         click(rig.button("Bond & Nominate"));
         QDialog* dialog = nullptr;
@@ -439,9 +456,11 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
                                      2s, 22s));
         EXPECT_EQ(rig.auth->reasons, std::vector<std::string>{kBondReason.toStdString()});
 
-        // Two extrinsics, both accepted, with the nonces N and N + 1.
+        // Two extrinsics, both accepted, with the nonces N and N + 1 from a single read: the node
+        // moves the index on once it took the first, so a second read would give N + 1 as well.
         const auto& submitted = rig.node.submittedExtrinsics();
         ASSERT_EQ(submitted.size(), 2u);
+        EXPECT_EQ(rig.node.count("system_accountNextIndex"), nonceReads + 1);
         expectSignedAtBestParent(submitted[0], rig.node, c.nonce);
         expectSignedAtBestParent(submitted[1], rig.node, c.nonce + 1);
         const staking_call::Call first = stakingCallOf(decodeSignedExtrinsic(submitted[0]));
@@ -474,7 +493,7 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
         EXPECT_TRUE(hasLabel(&rig.window(), c.bondedAfter));
         EXPECT_TRUE(hasLabel(&rig.window(), q(c.target)));
         EXPECT_TRUE(findField(&rig.window(), StakingScreen::kBondAmountLabel)->text().isEmpty());
-        EXPECT_FALSE(findField(&rig.window(), StakingScreen::kValidatorLabel)->text().isEmpty());
+        EXPECT_EQ(findField(&rig.window(), StakingScreen::kValidatorLabel)->text(), validatorText);
         // A chain that changed ends the wait at its first pass: one read before the bond, one pass.
         EXPECT_EQ(storageReads(rig.node, ledgerStorageKey(me)), ledgerReads + 2);
         if (std::string(c.name) == "no ledger: bond") saveScreenshot(dialog, "staking-submitted");
@@ -576,6 +595,42 @@ TEST(StakingBond, ANominationThatFailsAfterItsBondSaysSoWithTheBondsHash) {
     }
 }
 
+TEST_F(StakingTest, AnExtrinsicTheNodeRefusesShowsItsReasonAndTheFormKeepsItsContent) {
+    const std::string me = testAccountAddress();
+    setLedger(rig.node, me, makeLedger(me, oneZuvo()));
+    rig.node.setExtrinsicValidator([](const platform::scale::Bytes&, const TestNode&) {
+        return ExtrinsicVerdict::refuse("Inability to pay some fees");
+    });
+    rig.addTestAccount();
+    rig.startAndWaitForBalance();
+    openAndLoad();
+    ASSERT_EQ(field(StakingScreen::kValidatorLabel)->text(), q(validators[0]));
+    typeInto(field(StakingScreen::kBondAmountLabel), "0.5");
+    typeInto(field(StakingScreen::kUnbondAmountLabel), "0.2");
+
+    const QString reason = "Exception: Invalid Transaction: Inability to pay some fees (code 1010)";
+    size_t submitted = 0;
+    for (const auto& [button, prefix] : {std::pair{"Bond & Nominate", "Bond & Nominate failed: "},
+                                         std::pair{"Unbond", "Unbond failed: "}}) {
+        SCOPED_TRACE(button);
+        const auto shownBefore = rig.snackBars().size();
+        click(rig.button(button));
+        ASSERT_TRUE(spinUntil([&] { return rig.snackBars().size() > shownBefore; }));
+        EXPECT_EQ(rig.snackBars().last(), prefix + reason);
+        // The refused extrinsic is the only one: no nomination follows a refused bond.
+        EXPECT_EQ(rig.node.submittedExtrinsics().size(), ++submitted);
+        EXPECT_TRUE(idle());
+        settle(20);
+        EXPECT_EQ(openDialog(), nullptr);
+        EXPECT_NE(rig.staking(), nullptr) << "the screen stays";
+        EXPECT_EQ(field(StakingScreen::kBondAmountLabel)->text(), "0.5");
+        EXPECT_EQ(field(StakingScreen::kUnbondAmountLabel)->text(), "0.2");
+        EXPECT_EQ(field(StakingScreen::kValidatorLabel)->text(), q(validators[0]));
+    }
+    EXPECT_EQ(BigInt(ledgerOf(rig.node, me)->active.value), oneZuvo());
+    EXPECT_FALSE(nominationsOf(rig.node, me).has_value());
+}
+
 TEST(StakingUnbond, UnbondIsSignedWithTheNodesNonceAfterThePinAndLeavesNoSecretInTheLog) {
     LogCapture log;
     const std::string me = testAccountAddress();
@@ -622,6 +677,27 @@ TEST(StakingUnbond, UnbondIsSignedWithTheNodesNonceAfterThePinAndLeavesNoSecretI
     for (const char* word : {"abandon", "about", kPin}) EXPECT_FALSE(log.anyContains(word)) << word;
 }
 
+TEST_F(StakingTest, AnUnbondOfMoreThanTheBondIsSignedUnchanged) {
+    const std::string me = testAccountAddress();
+    setLedger(rig.node, me, makeLedger(me, oneZuvo() / 4));
+    rig.addTestAccount();
+    rig.startAndWaitForBalance();
+    openAndLoad();
+    ASSERT_EQ(bondedLine(), "Bonded: 0.25 ZUVO");
+    typeInto(field(StakingScreen::kUnbondAmountLabel), "1");
+
+    click(rig.button("Unbond"));
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(rig.advanceUntil([&] { return (dialog = waitForDialog("Unbond submitted", 300)) != nullptr; }, 2s, 4s));
+    ASSERT_EQ(rig.node.submittedExtrinsics().size(), 1u);
+    const staking_call::Call call = stakingCallOf(decodeSignedExtrinsic(rig.node.submittedExtrinsics().front()));
+    const auto* unbond = call.getIf<staking_call::Unbond>();
+    ASSERT_NE(unbond, nullptr);
+    EXPECT_EQ(BigInt(unbond->value.value), oneZuvo()) << "the amount typed, not the bond";
+    click(findButton(dialog, "OK"));
+    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+}
+
 TEST_F(StakingTest, AChainThatDoesNotChangeIsReadTenTimesTwoSecondsApart) {
     // The node accepts the extrinsic but its blocks never include it.
     TestNode* node = &rig.node;
@@ -665,13 +741,15 @@ TEST_F(StakingTest, PressesWhileAnActionRunsStartNothing) {
     rig.auth->answers = {Answer::pending};
     click(rig.button("Bond & Nominate"));
     ASSERT_TRUE(spinUntil([&] { return rig.auth->pending != nullptr; }));
-    // Both buttons say so and take no press, by mouse or keyboard.
+    // Both buttons say so and take no press, by mouse or keyboard; one that reaches the screen
+    // anyway (the button's own signal) starts nothing either.
     const QList<QAbstractButton*> busy = findButtons(&rig.window(), "Submitting...");
     ASSERT_EQ(busy.size(), 2);
     for (QAbstractButton* button : busy) {
         EXPECT_FALSE(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
         button->click();
+        emit button->clicked();
     }
     settle(20);
     EXPECT_EQ(rig.auth->reasons.size(), 1u);

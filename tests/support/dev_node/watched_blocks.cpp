@@ -9,6 +9,9 @@
 #include "support/events/event_list.h"
 #include "support/node/extrinsic_check.h"
 
+#include <optional>
+#include <utility>
+
 namespace zuvo::testing {
 namespace {
 
@@ -20,8 +23,16 @@ namespace multi_address = generated::types::sp_runtime::multiaddress::multi_addr
 using SecurityBudget = generated::pallets::security_budget::Queries;
 using Nfts = generated::pallets::nfts::Queries;
 
-/// The call's effect on one state; calls this node does not model change nothing.
-void _carryOut(const DecodedExtrinsic& extrinsic, TestNode::StorageMap& state) {
+/// The item's details in `state`; none when it does not exist there.
+std::optional<Nfts::ItemDetails> _item(const TestNode::StorageMap& state, uint32_t collection, uint32_t item) {
+    const auto found = state.find(hex::encode(Nfts::kItem.key(collection, item)));
+    if (found == state.end()) return std::nullopt;
+    return generated::engine::Codec<Nfts::ItemDetails>{}.decode(hex::decode(found->second));
+}
+
+/// The call's effect on one state, taken in the block numbered `block`; calls this node does not
+/// model change nothing.
+void _carryOut(const DecodedExtrinsic& extrinsic, TestNode::StorageMap& state, uint32_t block) {
     const auto call = runtime_call::RuntimeCallCodec.decode(extrinsic.call);
     StatePlanter planter(state);
     if (const auto* budget = call.getIf<runtime_call::SecurityBudget>()) {
@@ -34,12 +45,10 @@ void _carryOut(const DecodedExtrinsic& extrinsic, TestNode::StorageMap& state) {
     const auto* nfts = call.getIf<runtime_call::Nfts>();
     if (nfts == nullptr) return;
     if (const auto* buy = nfts->value0.getIf<nfts_call::BuyItem>()) {
-        const std::string key = hex::encode(Nfts::kItem.key(buy->collection, buy->item));
-        const auto found = state.find(key);
-        if (found == state.end()) return;
-        auto details = generated::engine::Codec<Nfts::ItemDetails>{}.decode(hex::decode(found->second));
-        details.owner = Nfts::AccountId32(extrinsic.signer);
-        planter.put(Nfts::kItem, buy->collection, buy->item, details);
+        auto details = _item(state, buy->collection, buy->item);
+        if (!details) return;
+        details->owner = Nfts::AccountId32(extrinsic.signer);
+        planter.put(Nfts::kItem, buy->collection, buy->item, *details);
         state.erase(hex::encode(Nfts::kItemPriceOf.key(buy->collection, buy->item)));
     } else if (const auto* price = nfts->value0.getIf<nfts_call::SetPrice>()) {
         const std::string key = hex::encode(Nfts::kItemPriceOf.key(price->collection, price->item));
@@ -52,6 +61,27 @@ void _carryOut(const DecodedExtrinsic& extrinsic, TestNode::StorageMap& state) {
             if (const auto* id = price->whitelistedBuyer->getIf<multi_address::Id>()) buyer = id->value0;
         }
         planter.put(Nfts::kItemPriceOf, price->collection, price->item, Nfts::ItemPrice{*price->price, buyer});
+    } else if (const auto* offer = nfts->value0.getIf<nfts_call::CreateSwap>()) {
+        // The offerer's own item waits for its counterpart until the deadline.
+        const auto offered = _item(state, offer->offeredCollection, offer->offeredItem);
+        if (!offered || offered->owner.bytes != Nfts::AccountId32(extrinsic.signer).bytes) return;
+        planter.put(Nfts::kPendingSwapOf, offer->offeredCollection, offer->offeredItem,
+                    Nfts::PendingSwap{offer->desiredCollection, offer->maybeDesiredItem, offer->maybePrice,
+                                      block + offer->duration});
+    } else if (const auto* claim = nfts->value0.getIf<nfts_call::ClaimSwap>()) {
+        // The claimer's item goes to the offerer, the offered item to the claimer, and the offer
+        // is gone.
+        const std::string swapKey = hex::encode(Nfts::kPendingSwapOf.key(claim->receiveCollection, claim->receiveItem));
+        auto sent = _item(state, claim->sendCollection, claim->sendItem);
+        auto received = _item(state, claim->receiveCollection, claim->receiveItem);
+        if (!state.contains(swapKey) || !sent || !received ||
+            sent->owner.bytes != Nfts::AccountId32(extrinsic.signer).bytes) {
+            return;
+        }
+        std::swap(sent->owner, received->owner);
+        planter.put(Nfts::kItem, claim->sendCollection, claim->sendItem, *sent);
+        planter.put(Nfts::kItem, claim->receiveCollection, claim->receiveItem, *received);
+        state.erase(swapKey);
     }
 }
 
@@ -80,8 +110,9 @@ std::shared_ptr<WatchedBlocks> makeBlocksForWatches(TestNode& node) {
         if (success && blocks->carryOut) {
             try {
                 const DecodedExtrinsic extrinsic = decodeSignedExtrinsic(submission.extrinsic);
-                _carryOut(extrinsic, n.bestState());
-                _carryOut(extrinsic, n.finalizedState());
+                const uint32_t block = n.bestHead().number + 1;
+                _carryOut(extrinsic, n.bestState(), block);
+                _carryOut(extrinsic, n.finalizedState(), block);
             } catch (const platform::errors::Error&) {
                 // Bytes this node cannot read still go into their block, without an effect.
             }

@@ -28,7 +28,8 @@ struct WatchedBlocks {
 
     Dispatch dispatch = Dispatch::success;
     /// Whether a successful call's effect reaches the state: a reward page claimed, an item's new
-    /// owner after buy_item, an item's price after set_price.
+    /// owner after buy_item, an item's price after set_price, the offerer's pending swap after
+    /// create_swap, the two items' exchanged owners after claim_swap (the swap gone).
     bool carryOut = true;
     Ending ending = Ending::finalized;
     /// Silence before each notice, on the node's clock.

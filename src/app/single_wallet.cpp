@@ -1,5 +1,6 @@
 #include "app/single_wallet.h"
 
+#include "core/main/start_up.h"
 #include "platform/errors/errors.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ std::optional<platform::store::StoreLock> lockStoreForThisRun(const std::filesys
                                                     static_cast<qsizetype>(platform::store::StoreLock::kAlreadyRunning.size())));
         return lock;
     } catch (const std::exception& e) {
-        _explainAndEnd("The wallet could not start.\n\n" + QString::fromStdString(platform::errors::errorText(e)));
+        _explainAndEnd(QString(core::kStartUpFailed) + "\n\n" + QString::fromStdString(platform::errors::errorText(e)));
         return std::nullopt;
     }
 }

@@ -49,7 +49,7 @@ QCoro::Task<> WalletLauncher::_run() {
     }
     if (!self) co_return;
     // No screen works on partial state: the error is reported and the program ends.
-    auto* box = new QMessageBox(QMessageBox::Critical, "ZUVO Wallet", "The wallet could not start.\n\n" + QString::fromStdString(failure),
+    auto* box = new QMessageBox(QMessageBox::Critical, "ZUVO Wallet", QString(kStartUpFailed) + "\n\n" + QString::fromStdString(failure),
                                 QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);  // the error text may quote what a store or node held
     box->setAttribute(Qt::WA_DeleteOnClose);

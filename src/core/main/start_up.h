@@ -19,6 +19,9 @@
 
 namespace zuvo::core {
 
+/// The first line of what a failed start-up shows, above the error's text.
+inline constexpr const char* kStartUpFailed = "The wallet could not start.";
+
 /// Start-up after the toolkit: the key store is made and initialised, then the account manager
 /// is made and loaded, then the root is built around them. Nothing is caught: a failing store or
 /// a malformed account list ends start-up here, before any screen exists and before any write.

@@ -357,7 +357,8 @@ std::optional<QByteArray> HttpsGetStream::_decode() {
             continue;
         }
         bool ok = false;
-        const qlonglong size = line.left(line.indexOf(';') < 0 ? line.size() : line.indexOf(';')).trimmed().toLongLong(&ok, 16);
+        // The size in hex, before any chunk extension.
+        const qlonglong size = line.split(';').front().trimmed().toLongLong(&ok, 16);
         if (!ok || size < 0) throw HttpError("The response's chunked framing is malformed", _url);
         if (size == 0) {
             _inTrailers = true;

@@ -30,8 +30,6 @@ public:
     StoreLock& operator=(const StoreLock&) = delete;
     ~StoreLock();
 
-    const std::filesystem::path& storeFile() const noexcept { return _storeFile; }
-
 private:
     StoreLock(std::filesystem::path storeFile, int fd) : _storeFile(std::move(storeFile)), _fd(fd) {}
     void _release() noexcept;

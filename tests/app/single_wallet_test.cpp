@@ -1,5 +1,6 @@
 // One wallet process per store: a second start on the same data folder says so and leaves the
-// store alone, and a wallet that was killed keeps nothing from starting.
+// store alone, even with every other file of the folder removed; a wallet that was killed keeps
+// nothing from starting; the holder clears the leftovers of saves cut short.
 #include "platform/store/store_location.h"
 #include "support/test_support.h"
 
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -81,6 +83,9 @@ TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlock
     // holding the store while its message is shown.
     fs::create_directories(storeFile.parent_path());
     std::ofstream(storeFile, std::ios::binary) << "not a sealed store";
+    // What saves killed mid-way leave: sealed copies beside the store.
+    const fs::path leftover = storeFile.string() + ".tmp-q7Rx2b";
+    std::ofstream(leftover, std::ios::binary) << "an older sealed copy";
 
     FileWatch watch(storeFile);
     ASSERT_TRUE(watch.watching());
@@ -92,6 +97,17 @@ TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlock
     // Its one read of the store, then quiet.
     ASSERT_TRUE(zuvo::testing::spinUntil([&] { return watch.touched(); }, 30'000));
     while (zuvo::testing::spinUntil([&] { return watch.touched(); }, 300)) {
+    }
+    EXPECT_FALSE(fs::exists(leftover)) << "the holder removes the leftovers of saves cut short";
+    {
+        std::ifstream in(storeFile, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a sealed store");
+    }
+    watch.touched();  // this test's own read of the store
+
+    // Every other file of the folder removed (a lock file, were there one) lets no second wallet in.
+    for (const auto& entry : fs::directory_iterator(storeFile.parent_path())) {
+        if (entry.path() != storeFile) fs::remove_all(entry.path());
     }
 
     QProcess second;

@@ -2,6 +2,7 @@
 
 #include "platform/store/secure_store_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -12,12 +13,11 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zuvo::platform::store {
 
 namespace {
-
-constexpr mode_t kLockMode = 0600;
 
 /// The store files this process holds.
 std::set<std::string>& _held() {
@@ -34,20 +34,66 @@ std::string _failure(std::string_view what, const std::filesystem::path& where, 
     return std::string(what) + " " + where.string() + ": " + std::strerror(error);
 }
 
+/// Whether `name` is one of the temporary files the saves of `storeName` make: the store's name,
+/// ".tmp-" and six letters or digits.
+bool _isSaveLeftover(std::string_view name, std::string_view storeName) {
+    constexpr std::string_view kMark = ".tmp-";
+    constexpr size_t kUnique = 6;
+    if (name.size() != storeName.size() + kMark.size() + kUnique) return false;
+    if (!name.starts_with(storeName) || name.substr(storeName.size(), kMark.size()) != kMark) return false;
+    for (const char c : name.substr(storeName.size() + kMark.size())) {
+        const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letterOrDigit) return false;
+    }
+    return true;
+}
+
+/// Removes the leftovers of saves cut short from the folder open as `folderFd`. Only the lock's
+/// holder may: another process's temporary files may be a save in progress.
+void _removeSaveLeftovers(int folderFd, const std::filesystem::path& folder, const std::string& storeName) {
+    const int listed = ::dup(folderFd);
+    if (listed < 0) throw FileSystemError(_failure("Cannot list the store's folder", folder, errno));
+    DIR* entries = ::fdopendir(listed);
+    if (entries == nullptr) {
+        const int error = errno;
+        ::close(listed);
+        throw FileSystemError(_failure("Cannot list the store's folder", folder, error));
+    }
+    ::rewinddir(entries);
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (_isSaveLeftover(entry->d_name, storeName)) leftovers.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+    for (const std::string& name : leftovers) {
+        if (::unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT) {
+            throw FileSystemError(_failure("Cannot remove", folder / name, errno));
+        }
+    }
+}
+
 } // namespace
 
 std::optional<StoreLock> StoreLock::tryAcquire(const std::filesystem::path& storeFile) {
     const std::filesystem::path file = canonicalStorePath(storeFile);
     ensureStoreFolder(file);
-    const std::filesystem::path lockFile = file.string() + ".lock";
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLockMode);
-    if (fd < 0) throw FileSystemError(_failure("Cannot open the store's lock file", lockFile, errno));
+    const std::filesystem::path folder = file.parent_path();
+    // The folder, not a file in it: a file can be removed while its lock is held, and the next
+    // process would lock a new one of the same name.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) throw FileSystemError(_failure("Cannot open the store's folder", folder, errno));
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR) continue;
         ::close(fd);
         if (error == EWOULDBLOCK) return std::nullopt;
-        throw FileSystemError(_failure("Cannot lock the store's lock file", lockFile, error));
+        throw FileSystemError(_failure("Cannot lock the store's folder", folder, error));
+    }
+    try {
+        _removeSaveLeftovers(fd, folder, file.filename().string());
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
     {
         const std::lock_guard guard(_heldMutex());
@@ -82,7 +128,7 @@ void StoreLock::_release() noexcept {
         const std::lock_guard guard(_heldMutex());
         _held().erase(_storeFile.string());
     }
-    // Closing the only descriptor of the lock's open file drops the lock.
+    // Closing the only descriptor of the folder's open file drops the lock.
     ::close(_fd);
     _fd = -1;
 }

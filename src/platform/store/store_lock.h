@@ -7,18 +7,22 @@
 namespace zuvo::platform::store {
 
 /// Holds a store file for this process alone, for the life of the object: an exclusive lock on
-/// the file "<store>.lock" beside it. The system drops the lock however the process ends, so a
-/// wallet that was killed never keeps the next one from starting. Everything that opens the
-/// wallet's store takes it first: two processes writing one store would each save their own
-/// view of it, and each end the other's live operations as leftovers of a crash.
+/// the store's folder itself. Removing any file of the folder (the store file included) lets no
+/// second holder in, and the folder cannot go without the store going with it; so a folder holds
+/// one store. The system drops the lock however the process ends, so a wallet that was killed
+/// never keeps the next one from starting. Everything that opens the wallet's store takes it
+/// first: two processes writing one store would each save their own view of it, and each end the
+/// other's live operations as leftovers of a crash.
 class StoreLock {
 public:
     /// What a second start says, and every other program that finds the store held.
     static constexpr std::string_view kAlreadyRunning = "ZUVO Wallet is already running.";
 
     /// The lock of `storeFile`, or none when another process (or another lock of this one)
-    /// holds it. Makes the store's folder when it is missing; reads and writes nothing of the
-    /// store itself. Any other failure is a FileSystemError.
+    /// holds it. Makes the store's folder when it is missing. Once held, it removes the
+    /// temporary files that saves cut short left beside the store (sealed copies of an older
+    /// content); it reads and writes nothing of the store itself. Any other failure is a
+    /// FileSystemError.
     static std::optional<StoreLock> tryAcquire(const std::filesystem::path& storeFile);
 
     /// Whether a lock of `storeFile` is held by this process now.

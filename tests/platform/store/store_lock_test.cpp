@@ -1,5 +1,6 @@
-// One wallet process per store: the lock beside the store file, held in this process and in
-// another, and what a holder that was killed leaves behind.
+// One wallet process per store: the lock on the store's folder, held in this process and in
+// another, what removing files of the folder does to it, what a holder that was killed leaves
+// behind, and the leftovers of saves cut short.
 #include "platform/hex/hex.h"
 #include "platform/store/memory_protector.h"
 #include "platform/store/secure_store_file.h"
@@ -12,9 +13,14 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using namespace zuvo::platform;
 using namespace zuvo::platform::store;
+using zuvo::testing::runTask;
 
 namespace {
 
@@ -31,6 +37,16 @@ public:
         ASSERT_TRUE(child.waitForStarted(10'000));
     }
 
+    std::filesystem::path folder() const { return file().parent_path(); }
+
+    static std::string contents(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void plant(const std::filesystem::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
 private:
     QTemporaryDir _dir;
 };
@@ -42,7 +58,7 @@ TEST_F(StoreLockTest, OneHolderAtATimeAndTheStoreItselfIsNotTouched) {
     ASSERT_TRUE(lock);
     EXPECT_TRUE(std::filesystem::is_directory(file().parent_path()));
     EXPECT_FALSE(std::filesystem::exists(file())) << "taking the lock reads and writes nothing of the store";
-    EXPECT_TRUE(std::filesystem::exists(file().string() + ".lock"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder())) << "the lock leaves no file of its own";
     EXPECT_TRUE(StoreLock::heldHere(file()));
     EXPECT_TRUE(StoreLock::heldHere(file().parent_path() / ".." / "Wallet" / "store.dat"));
     EXPECT_TRUE(SecureStoreFile(file(), std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{})).heldExclusively());
@@ -76,4 +92,63 @@ TEST_F(StoreLockTest, AnotherProcessRefusesBeforeAnyStoreAccessAndAKilledHolderB
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(10'000));
     EXPECT_TRUE(StoreLock::tryAcquire(file()));
+}
+
+TEST_F(StoreLockTest, RemovingAnyFileOfTheFolderLetsNoSecondHolderIn) {
+    QProcess holder;
+    startSaving(holder);
+    ASSERT_TRUE(holder.waitForReadyRead(30'000)) << holder.readAllStandardError().toStdString();
+    ASSERT_FALSE(StoreLock::tryAcquire(file()));
+
+    // Everything in the folder goes, the store itself included; the folder stays held.
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) std::filesystem::remove_all(entry.path());
+    EXPECT_FALSE(StoreLock::tryAcquire(file()));
+    QProcess second;
+    startSaving(second);
+    ASSERT_TRUE(second.waitForFinished(10'000));
+    EXPECT_EQ(second.exitCode(), 3);
+    EXPECT_EQ(second.readAllStandardError().trimmed().toStdString(), StoreLock::kAlreadyRunning);
+
+    // A process that does not hold the store leaves the holder's temporary files alone: one of
+    // them may be a save in progress.
+    const std::filesystem::path pending = file().string() + ".tmp-Ab12Cd";
+    plant(pending, "a save in progress");
+    EXPECT_FALSE(StoreLock::tryAcquire(file()));
+    EXPECT_TRUE(std::filesystem::exists(pending));
+
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10'000));
+    EXPECT_TRUE(StoreLock::tryAcquire(file()));
+    EXPECT_FALSE(std::filesystem::exists(pending)) << "the next holder removes what the killed one left";
+}
+
+TEST_F(StoreLockTest, TheHolderRemovesTheLeftoversOfSavesCutShortBeforeAnyReadAndNothingElse) {
+    const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{3});
+    {
+        const auto lock = StoreLock::tryAcquire(file());
+        ASSERT_TRUE(lock);
+        SecureStoreFile store(file(), protector);
+        runTask(store.write("accounts_list", std::string(R"([{"id":"1"}])")));
+        runTask(store.write("acc_mnemonic_1", std::string("kept until the user deletes it")));
+    }
+    const std::string sealed = contents(file());
+    ASSERT_FALSE(sealed.empty());
+
+    // Full sealed copies and a torn one, as saves killed mid-way leave them.
+    const std::vector<std::string> leftovers = {"store.dat.tmp-Ab12Cd", "store.dat.tmp-zzzzzz", "store.dat.tmp-000000"};
+    for (const auto& name : leftovers) plant(folder() / name, sealed);
+    plant(folder() / "store.dat.tmp-torn01", sealed.substr(0, sealed.size() / 2));
+    // Names a save never makes, which are not the store's to remove.
+    const std::vector<std::string> others = {"store.dat.tmp-abc", "store.dat.tmp-abcdefg", "store.dat.tmp-ab.cde",
+                                             "other.dat.tmp-abcdef", "store.dat.lock", "notes.txt"};
+    for (const auto& name : others) plant(folder() / name, "not a leftover");
+
+    const auto lock = StoreLock::tryAcquire(file());
+    ASSERT_TRUE(lock);
+    for (const auto& name : leftovers) EXPECT_FALSE(std::filesystem::exists(folder() / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder() / "store.dat.tmp-torn01"));
+    for (const auto& name : others) EXPECT_TRUE(std::filesystem::exists(folder() / name)) << name;
+    EXPECT_EQ(contents(file()), sealed) << "the store itself is unchanged";
+    SecureStoreFile store(file(), protector);
+    EXPECT_EQ(runTask(store.read("acc_mnemonic_1")), "kept until the user deletes it");
 }

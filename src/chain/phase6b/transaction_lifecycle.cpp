@@ -153,14 +153,12 @@ std::optional<int64_t> _optionalInteger(const json::Map& map, std::string_view k
     return _integer(*value, key);
 }
 
-/// Decimal text, optionally negative.
+/// Decimal text, optionally negative; leading zeros read as decimal zeros.
 BigInt _decimal(const std::string& text, std::string_view key) {
-    const size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() == start || text.size() > 4096 ||
-        !std::all_of(text.begin() + static_cast<long>(start), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        _badMember(key);
-    }
-    return BigInt(text);
+    std::optional<BigInt> value;
+    if (text.size() <= 4096) value = json::parseDecimal(text);
+    if (!value) _badMember(key);
+    return *value;
 }
 
 std::optional<BigInt> _optionalDecimal(const json::Map& map, std::string_view key) {

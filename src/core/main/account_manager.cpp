@@ -93,9 +93,7 @@ std::string AccountManager::_nextAccountId() const {
     for (const auto& account : _accounts) {
         const auto& id = account.id;
         if (id.empty() || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-        // Read as decimal: the multiprecision parser takes a leading 0 for octal.
-        const auto digits = id.find_first_not_of('0');
-        const cpp_int existing = digits == std::string::npos ? cpp_int(0) : cpp_int(id.substr(digits));
+        const cpp_int existing = *json::parseDecimal(id);
         if (existing >= next) next = existing + 1;
     }
     return next.str();

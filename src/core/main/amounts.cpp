@@ -1,6 +1,7 @@
 #include "core/main/amounts.h"
 
 #include "core/main/text.h"
+#include "platform/json/json.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,26 +14,6 @@ constexpr size_t kDecimals = 18;
 
 bool _isAsciiDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-/// ASCII digits as a decimal number, read in 19-digit pieces that each fit a 64-bit integer. Not
-/// through the multiprecision text parser: it reads a leading 0 as octal, and inlined here its
-/// digit-by-digit growth made g++ 12 warn of a copy past the number's inline limbs.
-Amount _decimal(std::string_view digits) {
-    constexpr size_t kPieceDigits = 19;
-    Amount value = 0;
-    while (!digits.empty()) {
-        const std::string_view piece = digits.substr(0, std::min(digits.size(), kPieceDigits));
-        uint64_t pieceValue = 0;
-        uint64_t scale = 1;
-        for (const char c : piece) {
-            pieceValue = pieceValue * 10 + static_cast<uint64_t>(c - '0');
-            scale *= 10;
-        }
-        value = value * scale + pieceValue;
-        digits.remove_prefix(piece.size());
-    }
-    return value;
 }
 
 } // namespace
@@ -67,7 +48,7 @@ std::optional<Amount> parseZuvoToUnits(std::string_view input) {
     digits.resize(kDecimals, '0');
 
     // 7. whole × 10^18 + fraction.
-    Amount amount = _decimal(whole) * kZuvoUnit() + _decimal(digits);
+    Amount amount = *platform::json::parseDecimal(whole) * kZuvoUnit() + *platform::json::parseDecimal(digits);
     if (negative) amount = -amount;
     return amount;
 }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -182,15 +183,6 @@ std::string toIndented(const Value& value) {
 
 namespace {
 
-bool _isIntegerLiteral(const std::string& s) {
-    size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
-    if (i >= s.size()) return false;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-    }
-    return true;
-}
-
 /// String literals at least this long whose bytes are all printable ASCII other than the
 /// backslash are taken out of the text before nlohmann's lexer reads it. The lexer copies a
 /// string byte by byte (twice over); for the hex of a runtime's metadata (about 900 kB) that
@@ -266,7 +258,7 @@ public:
     bool number_integer(number_integer_t v) override { return _add(Value(static_cast<long long>(v))); }
     bool number_unsigned(number_unsigned_t v) override { return _add(Value(static_cast<unsigned long long>(v))); }
     bool number_float(number_float_t v, const string_t& raw) override {
-        if (_isIntegerLiteral(raw)) return _add(Value(BigInt(raw)));
+        if (auto integer = parseDecimal(raw)) return _add(Value(std::move(*integer)));
         return _add(Value(static_cast<double>(v)));
     }
     bool string(string_t& v) override { return _add(Value(_literal(v))); }
@@ -342,6 +334,30 @@ Value _parse(std::string_view text, const std::vector<_Lifted>& lifted) {
 }
 
 } // namespace
+
+std::optional<BigInt> parseDecimal(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    // In pieces of 19 digits, each of which fits 64 bits.
+    constexpr size_t kPieceDigits = 19;
+    BigInt value = 0;
+    while (!text.empty()) {
+        const std::string_view piece = text.substr(0, std::min(text.size(), kPieceDigits));
+        uint64_t pieceValue = 0;
+        uint64_t scale = 1;
+        for (const char c : piece) {
+            pieceValue = pieceValue * 10 + static_cast<uint64_t>(c - '0');
+            scale *= 10;
+        }
+        value = value * scale + pieceValue;
+        text.remove_prefix(piece.size());
+    }
+    if (negative) value = -value;
+    return value;
+}
 
 Value parse(std::string_view text) {
     std::string reduced;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,6 +115,11 @@ inline std::vector<Map::Entry>::const_iterator Map::end() const noexcept { retur
 std::string toCompact(const Value& value);
 /// Text with a two-space indent, one member or element per line.
 std::string toIndented(const Value& value);
+
+/// ASCII decimal digits, after one optional leading '-', as an integer; none for anything else
+/// (the empty text, a sign alone, a plus, white space). Leading zeros are decimal zeros: the
+/// multiprecision text parser would read "0777" as octal, "0x1f" as hex, and throw on "0878".
+std::optional<BigInt> parseDecimal(std::string_view text);
 
 /// Parses JSON text (strict UTF-8). Integers that fit 64 bits become Int (or BigInt above
 /// int64), longer integer literals BigInt, others Double. Malformed text is a FormatError.

@@ -346,6 +346,11 @@ TEST(TransactionLifecycle, ReadingRefusesMalformedMembers) {
          "Persisted transaction intent key does not match its evidence."},
         {"nonce as a number", [](json::Map& m) { m.set("nonce", 7); }, nullptr},
         {"nonce not decimal", [](json::Map& m) { m.set("nonce", "0x07"); }, nullptr},
+        {"nonce with a plus", [](json::Map& m) { m.set("nonce", "+7"); }, nullptr},
+        {"nonce a sign alone", [](json::Map& m) { m.set("nonce", "-"); }, nullptr},
+        {"nonce empty", [](json::Map& m) { m.set("nonce", ""); }, nullptr},
+        {"block number with a space", [](json::Map& m) { m.set("inclusionBlock", json::Map{{"number", " 7"}, {"hash", "0x01"}}); },
+         nullptr},
         {"period as text", [](json::Map& m) { m.set("mortalityPeriod", "64"); }, nullptr},
         {"createdAt with an offset", [](json::Map& m) { m.set("createdAt", "2026-12-14T13:30:21.123+01:00"); },
          nullptr},
@@ -367,6 +372,30 @@ TEST(TransactionLifecycle, ReadingRefusesMalformedMembers) {
         } else {
             EXPECT_NE(message, "(no format error)");
         }
+    }
+}
+
+// A leading zero is a decimal zero, never the mark of an octal number: "0878" is no error and
+// "0777" is not 511.
+TEST(TransactionLifecycle, DecimalMembersWithLeadingZerosReadAsDecimal) {
+    struct Row {
+        const char* stored;
+        const char* readAs;
+    };
+    const std::vector<Row> rows{{"0777", "777"}, {"0878", "878"}, {"00", "0"}, {"0018446744073709551621", "18446744073709551621"}};
+    const json::Map good = TransactionLifecycleRecord(_fullEvidence(State::finalized)).toJson();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        json::Map stored = good;
+        json::Map block = stored.at("inclusionBlock").asMap();
+        block.set("number", row.stored);
+        stored.set("inclusionBlock", block);
+        stored.set("nonce", row.stored);
+        stored.set("mortalityReferenceBlock", row.stored);
+        const json::Map back = TransactionLifecycleRecord::fromJson(stored).toJson();
+        EXPECT_EQ(back.at("inclusionBlock").asMap().at("number").asString(), row.readAs);
+        EXPECT_EQ(back.at("nonce").asString(), row.readAs);
+        EXPECT_EQ(back.at("mortalityReferenceBlock").asString(), row.readAs);
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 using namespace zuvo::platform;
 using namespace zuvo::platform::json;
 
@@ -179,4 +182,39 @@ TEST(JsonValue, IntegersCompareByValueAcrossKinds) {
     EXPECT_EQ(Value(5), Value(BigInt(5)));
     EXPECT_NE(Value(5), Value("5"));
     EXPECT_THROW(Value("x").asInt(), errors::StateError);
+}
+
+TEST(JsonDecimal, DigitsReadAsDecimalAndAnythingElseIsNone) {
+    struct Row {
+        const char* text;
+        std::optional<const char*> value;
+    };
+    const std::vector<Row> rows{
+        {"0", "0"},
+        {"0777", "777"},
+        {"0878", "878"},
+        {"-012", "-12"},
+        {"-0", "0"},
+        {"1234567890123456789", "1234567890123456789"},
+        {"12345678901234567890", "12345678901234567890"},
+        {"00000000000000000000000000000000000000340282366920938463463374607431768211455",
+         "340282366920938463463374607431768211455"},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"+7", std::nullopt},
+        {"0x1f", std::nullopt},
+        {" 7", std::nullopt},
+        {"7 ", std::nullopt},
+        {"--7", std::nullopt},
+        {"1e3", std::nullopt},
+        {"\xd9\xa3", std::nullopt},  // ARABIC-INDIC DIGIT THREE
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const auto value = json::parseDecimal(row.text);
+        ASSERT_EQ(value.has_value(), row.value.has_value());
+        if (value) {
+            EXPECT_EQ(value->str(), *row.value);
+        }
+    }
 }

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 
@@ -370,6 +372,47 @@ TEST_F(AddAccountTest, LongerValidPhrasesImportWithTheirOwnAddress) {
         EXPECT_NE(qobject_cast<StubHomeScreen*>(wallet.navigator().top()), nullptr) << "home replaced the screen";
         accounts().clearAllPendingRevealMnemonics();
     }
+}
+
+// The import field shows at least two lines, grows with what is typed to four, then scrolls.
+TEST_F(AddAccountTest, TheImportFieldShowsTwoLinesAndGrowsToFour) {
+    start();
+    auto* screen = openAdd();
+    ASSERT_NE(screen, nullptr);
+    setImport(screen, true);
+    QPlainTextEdit* area = findTextArea(screen, "12/24-word mnemonic");
+    ASSERT_NE(area, nullptr);
+    const auto shownLines = [&] {
+        settle();
+        const double inside = area->viewport()->height() - 2 * area->document()->documentMargin();
+        return static_cast<int>(inside / area->fontMetrics().lineSpacing());
+    };
+    const auto scrolls = [&] { return area->verticalScrollBar()->maximum() > 0; };
+
+    EXPECT_EQ(shownLines(), 2) << "empty";
+    EXPECT_FALSE(scrolls());
+    typeInto(area, "one\ntwo");
+    EXPECT_EQ(shownLines(), 2);
+    EXPECT_FALSE(scrolls());
+    const int twoLines = area->height();
+    typeInto(area, "one\ntwo\nthree");
+    EXPECT_EQ(shownLines(), 3);
+    EXPECT_FALSE(scrolls());
+    EXPECT_GT(area->height(), twoLines);
+    typeInto(area, "one\ntwo\nthree\nfour");
+    EXPECT_EQ(shownLines(), 4);
+    EXPECT_FALSE(scrolls());
+    const int fourLines = area->height();
+    typeInto(area, "one\ntwo\nthree\nfour\nfive\nsix");
+    EXPECT_EQ(shownLines(), 4);
+    EXPECT_EQ(area->height(), fourLines) << "no taller than four lines";
+    EXPECT_TRUE(scrolls());
+
+    // A 24-word phrase pasted on one line wraps, and every word is in view.
+    typeInto(area, QString::fromStdString(phraseOf(32, 9)));
+    settle();
+    EXPECT_FALSE(scrolls());
+    saveScreenshot(&wallet.app(), "core_add_account_import_phrase");
 }
 
 TEST_F(AddAccountTest, ANewPhraseIsMadeWhenNotImportingAndTurningImportOffForgetsThePaste) {

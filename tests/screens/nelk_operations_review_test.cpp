@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include <algorithm>
 #include <set>
 
@@ -82,6 +85,38 @@ TEST_F(OperationsTest, TheNftIsReadAtTheFinalizedHeadWithItsVerifiedMetadata) {
     ASSERT_EQ(gateway.requests().size(), 1u);
     EXPECT_EQ(gateway.requests().front().path, "/ipfs/" + cid);
     saveScreenshot(&rig.window(), "operations_nft_read_verified");
+}
+
+// Space on a button runs its action; neither while it runs nor after it does the keyboard
+// focus move on to the app bar's back arrow, so another Space never leaves the screen.
+TEST_F(OperationsTest, TheFocusStaysWithTheScreenWhileAnActionRunsAndOnItsButtonAfter) {
+    plantOwnedItem();
+    open();
+    NelkOperationsScreen* shown = screen();
+    typeInto(field(rig, kItemField), "7");
+    QAbstractButton* read = rig.button("Read finalized NFT");
+    ASSERT_NE(read, nullptr);
+    read->setFocus();
+    QTest::keyClick(read, Qt::Key_Space);
+    ASSERT_TRUE(shown->busy());
+    QWidget* whileBusy = QApplication::focusWidget();
+    EXPECT_EQ(whileBusy, shown) << (whileBusy ? whileBusy->metaObject()->className() : "nothing");
+    if (whileBusy) QTest::keyClick(whileBusy, Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return !shown->busy(); }, 20'000));
+    settle();
+    EXPECT_EQ(operations(rig), shown) << "still the top route";
+    EXPECT_EQ(QApplication::focusWidget(), read)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+
+    // Space again: the same action, on the same screen.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return !shown->busy(); }, 20'000));
+    settle();
+    EXPECT_EQ(operations(rig), shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), read);
+    EXPECT_EQ(gateway.requests().size(), 2u) << "both reads ran";
+    saveScreenshot(&rig.window(), "operations_focus_kept");
 }
 
 TEST_F(OperationsTest, AFailedReadNamesItsCauseAndKeepsTheLastSnapshot) {

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zuvo::platform::ui {
@@ -119,7 +120,23 @@ MultiLineField::MultiLineField(const QString& label, int minLines, int maxLines,
     _edit->setTabChangesFocus(true);
     _edit->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
     connect(_edit, &QPlainTextEdit::textChanged, this, &MultiLineField::_fit);
+    // The style sheet's border and padding, the font and the width (which wraps lines) arrive
+    // after construction: fit again whenever one of them changes.
+    _edit->installEventFilter(this);
     _fit();
+}
+
+bool MultiLineField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _edit) {
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::Resize: QTimer::singleShot(0, this, &MultiLineField::_fit); break;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString MultiLineField::text() const {
@@ -131,13 +148,20 @@ void MultiLineField::clear() {
 }
 
 void MultiLineField::_fit() {
+    _edit->ensurePolished();
     const int lineHeight = _edit->fontMetrics().lineSpacing();
     int lines = 0;
     for (QTextBlock block = _edit->document()->begin(); block.isValid(); block = block.next()) {
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
     }
     lines = std::clamp(lines, _minLines, _maxLines);
-    _edit->setFixedHeight(lines * lineHeight + 24);
+    // Around the lines: the document's own margin inside the viewport (the edit scrolls unless a
+    // pixel more than the lines and both margins is in view), and the frame (the style sheet's
+    // border and padding) around the viewport.
+    const QMargins frame = _edit->contentsMargins();
+    const int margin = static_cast<int>(std::ceil(2 * _edit->document()->documentMargin())) + 1;
+    const int height = lines * lineHeight + margin + frame.top() + frame.bottom();
+    if (_edit->height() != height || _edit->minimumHeight() != height) _edit->setFixedHeight(height);
 }
 
 ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
@@ -189,6 +213,7 @@ SwitchTile::SwitchTile(const QString& title, const QString& subtitle, QWidget* p
     row->addLayout(texts, 1);
     row->addWidget(_switch, 0, Qt::AlignVCenter);
     _switch->setAccessibleName(title);
+    setFocusProxy(_switch);
 }
 
 bool SwitchTile::isChecked() const {

@@ -95,7 +95,11 @@ public:
     QString text() const;
     void clear();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// Shows every line from the least to the most lines, then scrolls.
     void _fit();
 
     QPlainTextEdit* _edit;

@@ -333,10 +333,11 @@ void NelkOperationsScreen::render() {
     if (_direction->isChecked() != _priceSentByOfferer) _direction->toggle()->setChecked(_priceSentByOfferer);
 
     // While an action runs the four buttons, the drop-down and the switch rest; the text
-    // fields stay editable.
+    // fields stay editable. A control that had the keyboard focus leaves it with the screen,
+    // not with the next control (the app bar's back arrow among them), and takes it back.
     for (QWidget* control : std::initializer_list<QWidget*>{_readButton, _reviewActionButton, _inspectButton,
                                                            _claimButton, _actionChoice, _direction}) {
-        control->setEnabled(!_busy);
+        ui::setEnabledKeepingFocus(control, !_busy, this);
     }
 
     _nftSnapshotText->setVisible(_nftSnapshot.has_value());

@@ -9,6 +9,7 @@
 #include "platform/keys/ss58.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 namespace zuvo::chain {
 
@@ -37,6 +38,8 @@ TxService::TxService(std::shared_ptr<platform::rpc::RpcProvider> provider, std::
     : _provider(std::move(provider)), _api(std::move(api)), _settings(settings) {}
 
 QCoro::Task<std::string> TxService::sendTransfer(BigInt amount, std::string mnemonic, std::string recipient) const {
+    // The phrase's copy is wiped however the call ends, a failure before the key pair included.
+    const auto wipe = qScopeGuard([&] { wipeText(mnemonic); });
     const BestBlockSigningRoad road(_provider, _api, _settings);
     const auto api = _api;
 
@@ -67,6 +70,7 @@ QCoro::Task<std::string> TxService::sendTransfer(BigInt amount, std::string mnem
 
 QCoro::Task<std::optional<BigInt>> TxService::estimateFee(BigInt amount, std::string mnemonic,
                                                           std::string recipient) const {
+    const auto wipe = qScopeGuard([&] { wipeText(mnemonic); });
     const BestBlockSigningRoad road(_provider, _api, _settings);
     const auto api = _api;
     const auto provider = _provider;

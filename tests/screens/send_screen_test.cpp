@@ -1,5 +1,7 @@
 // The Send screen against the test node: the gate's order and texts, the transfer the node
-// accepts, the fee line, guard failures, the legacy phrase migration and double presses.
+// accepts, the fee line, guard failures, the legacy phrase migration, double presses, and the
+// phrase's copies wiped on every way out.
+#include "freed_text_watch.h"
 #include "screens_rig.h"
 
 #include "core/main/base64.h"
@@ -411,6 +413,91 @@ TEST(SendScreen, ScanExplainsThatOnlyPastingWorksHere) {
     click(rig.button("Scan recipient QR code"));
     EXPECT_EQ(rig.snackBars().last(), "Camera QR scanning is available in the Android wallet. Paste the public "
                                       "recipient address on this platform.");
+}
+
+} // namespace
+} // namespace zuvo::screens
+
+namespace zuvo::screens {
+namespace {
+
+// Every copy of the phrase that Send and the transfer service make is wiped before it goes back
+// to the heap, however the action ends: the account manager's own cache for the run is the
+// only copy left. The store keeps the phrase with white space around it, so the watch (the
+// trimmed phrase and the end of its text) sees only the trimmed copies the wallet hands along,
+// not the store's.
+TEST(SendScreen, EveryWayOutWipesThePhrasesCopies) {
+    struct Row {
+        const char* name;
+        std::function<void(ScreensRig&)> prepare;
+        std::function<void(ScreensRig&)> act;
+    };
+    const auto press = [](const char* action, const char* snackBar) {
+        return [action, snackBar](ScreensRig& rig) {
+            click(rig.button(action));
+            ASSERT_TRUE(spinUntil([&] {
+                return !rig.snackBars().isEmpty() && rig.snackBars().last().startsWith(snackBar);
+            })) << rig.snackBars().join(" | ").toStdString();
+        };
+    };
+    const std::vector<Row> rows{
+        {"a transfer the node accepts", nullptr,
+         [](ScreensRig& rig) {
+             click(rig.button("Send"));
+             QDialog* dialog = waitForDialog("Transfer submitted");
+             ASSERT_NE(dialog, nullptr);
+             click(findButton(dialog, "OK"));
+             ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+         }},
+        {"a transfer the node refuses",
+         [](ScreensRig& rig) {
+             rig.node.setExtrinsicValidator([](const platform::scale::Bytes&, const TestNode&) {
+                 return ExtrinsicVerdict::refuse("Inability to pay some fees");
+             });
+         },
+         press("Send", "Send failed: Exception: Invalid Transaction")},
+        {"a runtime check that fails before the key pair is made",
+         [](ScreensRig& rig) {
+             rig.node.properties = json::Map{{"ss58Format", 42}, {"tokenDecimals", 18}, {"tokenSymbol", "DOT"}};
+         },
+         press("Send", "Send failed: ZUVO NELK compatibility check failed: ")},
+        {"a fee estimate", nullptr,
+         [](ScreensRig& rig) {
+             click(rig.button("Estimate Fee"));
+             ASSERT_TRUE(rig.waitForLabel("Estimated Fee: 0.000000000001 ZUVO"));
+         }},
+        {"a fee estimate the runtime check stops",
+         [](ScreensRig& rig) {
+             rig.node.properties = json::Map{{"ss58Format", 42}, {"tokenDecimals", 18}, {"tokenSymbol", "DOT"}};
+         },
+         press("Estimate Fee", "Unexpected fee estimation error: ")},
+        {"leaving as the phrase is read",
+         [](ScreensRig& rig) {
+             rig.store.holdWhen([](const FakeSecureStore::Call& call) { return call.key == "acc_mnemonic_1"; });
+         },
+         [](ScreensRig& rig) {
+             click(rig.button("Send"));
+             ASSERT_TRUE(spinUntil([&] { return rig.store.holding(); }));
+             click(rig.button("Back"));
+             ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+             rig.store.release();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScreensRig rig;
+        rig.addAccount("1", "Main", testAccountAddress(), std::string(" ") + kTestAccountPhrase + "\n");
+        rig.startAndWaitForBalance();
+        ASSERT_NE(rig.openSend(), nullptr);
+        rig.fillSend(recipient(), "0.25");
+        if (row.prepare) row.prepare(rig);
+        {
+            const testing::FreedTextWatch watch(std::string(kTestAccountPhrase) + std::string(1, '\0'));
+            row.act(rig);
+            settle(20);
+            EXPECT_EQ(watch.hits(), 0u);
+        }
+    }
 }
 
 } // namespace

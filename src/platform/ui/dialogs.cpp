@@ -1,8 +1,13 @@
 #include "platform/ui/dialogs.h"
 
 #include "platform/async/completion.h"
+#include "platform/ui/widgets.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPointer>
 
 #include <memory>
@@ -18,6 +23,27 @@ QCoro::Task<int> awaitDialog(QDialog* dialog) {
     const int result = co_await *answer;
     if (guard) guard->deleteLater();
     co_return result;
+}
+
+QDialog* messageDialog(QWidget* parent, const QString& title, const QString& message, int minimumWidth) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(16);
+    auto* heading = plainLabel(title, dialog);
+    heading->setProperty("dialogTitle", true);
+    column->addWidget(heading);
+    column->addWidget(selectableLabel(message, dialog));
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* ok = new FilledButton("OK", dialog);
+    ok->setDefault(true);
+    actions->addWidget(ok);
+    column->addLayout(actions);
+    dialog->setMinimumWidth(minimumWidth);
+    QObject::connect(ok, &QAbstractButton::clicked, dialog, &QDialog::accept);
+    return dialog;
 }
 
 } // namespace zuvo::platform::ui

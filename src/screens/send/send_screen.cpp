@@ -1,5 +1,6 @@
 #include "screens/send/send_screen.h"
 
+#include "chain/phrase_key_pair.h"
 #include "chain/tx_service.h"
 #include "chain/zuvo_wallet_provider.h"
 #include "core/main/account_manager.h"
@@ -140,9 +141,13 @@ QCoro::Task<std::optional<SendScreen::_Cleared>> SendScreen::_gate(_Action actio
         co_return std::nullopt;
     }
 
-    // 5. The account's phrase, or the legacy record's once a PIN was typed.
+    // 5. The account's phrase, or the legacy record's once a PIN was typed. This copy, and the
+    // trimmed one below, are wiped on every way out of the gate, the screen gone included.
     auto loading = accounts.loadMnemonicForAccount(account->id);
     std::optional<std::string> phrase = co_await std::move(loading);
+    const auto wipePhrase = qScopeGuard([&] {
+        if (phrase) chain::wipeText(*phrase);
+    });
     if (!shown()) co_return std::nullopt;
     if (!phrase) {
         debugLine(sending ? "SEND: no per-account mnemonic, trying legacy migration..."
@@ -164,6 +169,7 @@ QCoro::Task<std::optional<SendScreen::_Cleared>> SendScreen::_gate(_Action actio
 
     // 6. A valid BIP39 phrase.
     std::string mnemonic = core::trimmed(*phrase);
+    const auto wipeMnemonic = qScopeGuard([&] { chain::wipeText(mnemonic); });
     if (!platform::keys::bip39::isValidPhrase(mnemonic)) {
         showSnackBar(kInvalidMnemonic);
         if (sending) debugLine("SEND: invalid BIP39 mnemonic for active account, aborting send.");
@@ -202,6 +208,9 @@ QCoro::Task<> SendScreen::_send() {
     try {
         auto gate = _gate(_Action::send);
         std::optional<_Cleared> cleared = co_await std::move(gate);
+        const auto wipe = qScopeGuard([&] {
+            if (cleared) chain::wipeText(cleared->phrase);
+        });
         if (!cleared || !shown()) co_return;
 
         // 2. Busy from here on.
@@ -265,6 +274,9 @@ QCoro::Task<> SendScreen::_estimateFee() {
     try {
         auto gate = _gate(_Action::estimateFee);
         std::optional<_Cleared> cleared = co_await std::move(gate);
+        const auto wipe = qScopeGuard([&] {
+            if (cleared) chain::wipeText(cleared->phrase);
+        });
         if (!cleared || !shown()) co_return;
 
         _estimating = true;
@@ -293,27 +305,12 @@ QCoro::Task<> SendScreen::_estimateFee() {
 }
 
 QCoro::Task<> SendScreen::_showSubmittedDialog(QString hash) {
-    auto* dialog = new QDialog(this);
-    dialog->setWindowTitle("Transfer submitted");
+    QDialog* dialog = ui::messageDialog(this, "Transfer submitted",
+                                        "Your transfer was submitted successfully.\n"
+                                        "The wallet will now refresh your balance automatically.\n\n"
+                                        "Transaction hash:\n" + hash,
+                                        320);
     dialog->setObjectName("transferSubmittedDialog");
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(16);
-    auto* title = ui::plainLabel("Transfer submitted", dialog);
-    title->setProperty("dialogTitle", true);
-    column->addWidget(title);
-    column->addWidget(ui::selectableLabel("Your transfer was submitted successfully.\n"
-                                          "The wallet will now refresh your balance automatically." +
-                                              QString("\n\nTransaction hash:\n") + hash,
-                                          dialog));
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* ok = new ui::FilledButton("OK", dialog);
-    ok->setDefault(true);
-    actions->addWidget(ok);
-    column->addLayout(actions);
-    dialog->setMinimumWidth(320);
-    connect(ok, &QAbstractButton::clicked, dialog, &QDialog::accept);
     co_await ui::awaitDialog(dialog);
 }
 

@@ -654,25 +654,8 @@ QCoro::Task<> StakingScreen::_waitForStakingRefresh(platform::settings::Settings
 
 QCoro::Task<> StakingScreen::_showStakingSubmittedDialog(QString message, QString title) {
     if (!isShown()) co_return;
-    auto* dialog = new QDialog(this);
-    dialog->setWindowTitle(title);
+    QDialog* dialog = ui::messageDialog(this, title, message, 360);
     dialog->setObjectName("stakingSubmittedDialog");
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(16);
-    auto* heading = new QLabel(title, dialog);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setProperty("dialogTitle", true);
-    column->addWidget(heading);
-    column->addWidget(ui::selectableLabel(message, dialog));
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* ok = new ui::FilledButton("OK", dialog);
-    ok->setDefault(true);
-    actions->addWidget(ok);
-    column->addLayout(actions);
-    dialog->setMinimumWidth(360);
-    connect(ok, &QAbstractButton::clicked, dialog, &QDialog::accept);
     co_await ui::awaitDialog(dialog);
 }
 

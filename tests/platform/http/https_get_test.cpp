@@ -168,9 +168,11 @@ TEST_P(HttpsGetLimits, EachPhaseEndsAtItsOwnLimitOnTheClock) {
     QCoro::Task<> running = getInto(url("/ipfs/a"), limits, out);
     // The clock starts once the gateway holds the connection (and has its request, if it may).
     ASSERT_TRUE(spinUntil([&] { return c.stallHandshake ? !gateway.connections().empty() : !gateway.requests().empty(); }, 5000));
-    for (const auto& [by, bodyBytes] : c.steps) {
-        clock.advance(by);
-        EXPECT_TRUE(spinUntil([&] { return out.body.size() >= bodyBytes; }, 5000)) << by.count();
+    for (const auto& step : c.steps) {
+        // No structured binding: clang 14 cannot capture one in a lambda.
+        const size_t bodyBytes = step.second;
+        clock.advance(step.first);
+        EXPECT_TRUE(spinUntil([&] { return out.body.size() >= bodyBytes; }, 5000)) << step.first.count();
         spinUntil([&] { return out.done; }, 50);
         ASSERT_FALSE(out.done) << "ended early: " << out.failure;
     }

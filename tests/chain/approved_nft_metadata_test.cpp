@@ -44,7 +44,7 @@ protected:
     }
 
     QCoro::Task<chain::VerifiedNftMetadata> resolve() const {
-        auto fetcher = std::make_shared<chain::NativeMetadataHttpFetcher>(settings, gateway.trust());
+        auto fetcher = std::make_shared<chain::NativeMetadataHttpFetcher>(settings, gateway.trustPem());
         chain::ApprovedNftMetadataResolver resolver(
             settings, [fetcher](std::string url, size_t length) { return fetcher->fetch(std::move(url), length); });
         return resolver.resolve("ipfs://" + kCid);
@@ -101,6 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"statedOneLess", -1, true, "Bad state: NFT metadata Content-Length is not approved."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MetadataFetch, ABodyOfUnstatedLengthCutWithoutTheTlsCloseFailsTheLengthCheck) {
+    // The transfer takes the TCP close as the end of such a body; the length check does not.
+    gateway.serve(path(), GatewayResponse::rawBytes("HTTP/1.1 200 OK\r\n\r\n" + object.substr(0, object.size() - 1),
+                                                    SIZE_MAX, {}, GatewayResponse::End::cut));
+    EXPECT_EQ(failureOf(resolve()), "Bad state: NFT metadata length does not match the approved record.");
+}
+
 TEST_F(MetadataFetch, AContentLengthOffByOneIsRefusedBeforeAnyBodyByte) {
     GatewayResponse response = GatewayResponse::body(object, true);
     response.contentLength = static_cast<int64_t>(object.size()) + 1;
@@ -138,7 +145,7 @@ TEST_F(MetadataFetch, ARedirectOrMissingObjectIsAnHttpErrorAfterOneRequest) {
         settings.metadataGatewayOrigin = own.origin();
         own.serve("/elsewhere", GatewayResponse::body(object));
         own.serve(path(), GatewayResponse::statusOnly(status, {{"Location", own.origin() + "/elsewhere"}}));
-        auto fetcher = std::make_shared<chain::NativeMetadataHttpFetcher>(settings, own.trust());
+        auto fetcher = std::make_shared<chain::NativeMetadataHttpFetcher>(settings, own.trustPem());
         try {
             runTask(fetcher->fetch(own.origin() + path(), object.size()));
             ADD_FAILURE() << status << " accepted";
@@ -208,7 +215,7 @@ TEST_F(MetadataFetch, ChunksEachWithinTheLimitMayTogetherTakeLonger) {
 
 TEST_F(MetadataFetch, PlainHttpOrUserInformationIsRefusedWithoutAConnection) {
     const std::string hostPort = "127.0.0.1:" + std::to_string(gateway.port());
-    chain::NativeMetadataHttpFetcher fetcher(settings, gateway.trust());
+    chain::NativeMetadataHttpFetcher fetcher(settings, gateway.trustPem());
     for (const std::string& url : {"http://" + hostPort + path(), "https://user@" + hostPort + path(),
                                    "https://user:pw@" + hostPort + path()}) {
         EXPECT_EQ(failureOf(fetcher.fetch(url, object.size())), "Bad state: NFT metadata retrieval requires plain HTTPS.")

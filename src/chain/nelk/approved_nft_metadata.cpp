@@ -4,7 +4,6 @@
 #include "platform/errors/errors.h"
 #include "platform/json/utf8.h"
 
-#include <QSslCertificate>
 #include <QUrl>
 
 #include <memory>
@@ -53,23 +52,21 @@ std::string _approvedCid(std::string_view reference,
 }
 
 NativeMetadataHttpFetcher::NativeMetadataHttpFetcher(const platform::settings::Settings& settings,
-                                                     std::optional<QSslConfiguration> testTrust) {
+                                                     std::optional<std::string> testTrustPem) {
     _options.connectTimeout = settings.metadataFetchPhaseTimeout;
     _options.openTimeout = settings.metadataFetchPhaseTimeout;
     _options.headTimeout = settings.metadataFetchPhaseTimeout;
     _options.chunkTimeout = settings.metadataFetchPhaseTimeout;
     _options.clock = settings.clock;
-    _options.trust = std::move(testTrust);
-    if (!_options.trust && !settings.metadataGatewayTrustPem.empty()) {
-        // Only these authorities, and the peer still verified in full against them.
-        QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
-        trust.setCaCertificates(QSslCertificate::fromData(QByteArray::fromStdString(settings.metadataGatewayTrustPem)));
-        _options.trust = std::move(trust);
-    }
+    _options.trustPem = std::move(testTrustPem);
+    // Only these authorities, and the peer still verified in full against them.
+    if (!_options.trustPem && !settings.metadataGatewayTrustPem.empty()) _options.trustPem = settings.metadataGatewayTrustPem;
 }
 
 QCoro::Task<std::vector<uint8_t>> NativeMetadataHttpFetcher::fetch(std::string url, std::size_t expectedLength) const {
-    const platform::http::HttpsGetOptions options = _options;
+    platform::http::HttpsGetOptions options = _options;
+    // 8. The stream stops before a chunk that would take the body past the expected length.
+    options.bodyLimit = static_cast<int64_t>(expectedLength);
     // 1. Plain HTTPS only, checked before anything goes out.
     const QUrl parsed = _parsed(url);
     if (!parsed.isValid() || parsed.scheme() != "https" || !parsed.userInfo().isEmpty()) {
@@ -92,11 +89,8 @@ QCoro::Task<std::vector<uint8_t>> NativeMetadataHttpFetcher::fetch(std::string u
     body.reserve(expectedLength);
     while (true) {
         std::optional<QByteArray> chunk = co_await stream->nextChunk();
+        if (stream->exceededLimit()) throw StateError("NFT metadata exceeds the approved length.");
         if (!chunk) break;
-        if (body.size() + static_cast<std::size_t>(chunk->size()) > expectedLength) {
-            stream->abort();
-            throw StateError("NFT metadata exceeds the approved length.");
-        }
         body.insert(body.end(), chunk->begin(), chunk->end());
     }
     stream.reset();

@@ -32,10 +32,10 @@ using NftMetadataFetcher = std::function<QCoro::Task<std::vector<uint8_t>>(std::
 /// expected length.
 class NativeMetadataHttpFetcher {
 public:
-    /// The settings' phase limit and clock. `testTrust` is for tests only: the authorities to
-    /// trust instead of the system's (the peer is verified in full either way).
+    /// The settings' phase limit and clock. `testTrustPem` is for tests only: the PEM
+    /// authorities to trust instead of the system's (the peer is verified in full either way).
     explicit NativeMetadataHttpFetcher(const platform::settings::Settings& settings,
-                                       std::optional<QSslConfiguration> testTrust = std::nullopt);
+                                       std::optional<std::string> testTrustPem = std::nullopt);
 
     QCoro::Task<std::vector<uint8_t>> fetch(std::string url, std::size_t expectedLength) const;
 

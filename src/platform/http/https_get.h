@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QSslConfiguration>
 
 #include <chrono>
 #include <cstdint>
@@ -25,11 +24,13 @@ struct HttpsGetOptions {
     std::chrono::milliseconds headTimeout{8'000};
     /// The longest silence between two body chunks; it starts again with every chunk.
     std::chrono::milliseconds chunkTimeout{8'000};
-    /// What the connection may hold unread at once, and the largest chunk handed out.
+    /// What the stream holds unread at once, and the largest chunk handed out.
     int64_t readBufferSize = 64 * 1024;
-    /// For tests only: the authorities to trust instead of the system's. The peer is verified
-    /// in full whatever is given, and TLS errors are never ignored.
-    std::optional<QSslConfiguration> trust;
+    /// The most body bytes taken; the transfer stops before a chunk that would pass it is kept.
+    std::optional<int64_t> bodyLimit;
+    /// For tests only: PEM authorities to trust instead of the system's. The peer is verified in
+    /// full whatever is given, and TLS errors are never ignored.
+    std::optional<std::string> trustPem;
     async::Clock* clock = &async::systemClock();
 };
 
@@ -40,17 +41,17 @@ struct HttpsResponseHead {
     std::optional<int64_t> contentLength;
 };
 
-/// One HTTPS GET, streamed: open (connection, TLS, request, response head), then the body chunk
-/// by chunk, then the end. Each GET has its own connection, which is never shared or kept;
-/// redirects are never followed; the request carries only its host, what it accepts, identity
-/// encoding and the end of the connection, so the body chunks are exactly the bytes the server
-/// sent (a content-encoded body is refused) and nothing tells the server about the person
-/// asking. Destroying the stream (or abort) closes its connection.
+/// One HTTPS GET over HTTP/1.1, streamed: open (connection, TLS, request, response head), then
+/// the body chunk by chunk, then the end. Each GET has its own connection, which is never shared
+/// or kept; redirects are never followed; the request carries only its host and what it
+/// accepts, so nothing tells the server about the person asking, and the body chunks are
+/// exactly the bytes the server sent (a content-encoded body is refused). Destroying the stream
+/// (or abort) closes its connection.
 class HttpsGetStream {
 public:
     /// Sends the GET and waits for the response head. A URL that is not https, or that carries
-    /// user information, is an ArgumentError before any connection; a TLS or network failure
-    /// is an HttpError carrying the URL.
+    /// user information, is an ArgumentError before any connection; a TLS or network failure,
+    /// or a response that HTTP/1.1 does not allow, is an HttpError carrying the URL.
     static QCoro::Task<std::unique_ptr<HttpsGetStream>> open(std::string url, std::string accept,
                                                              HttpsGetOptions options = {});
 
@@ -61,36 +62,25 @@ public:
     const HttpsResponseHead& head() const noexcept { return _head; }
     const std::string& url() const noexcept { return _url; }
 
-    /// The next body bytes (at most the read-buffer size), or none at the end of the body. A
-    /// silence longer than the chunk limit is a TimeoutError; a broken transfer an HttpError.
+    /// The next body bytes (at most the read-buffer size), or none at the end of the body or
+    /// once the body would pass the body limit (see exceededLimit). A silence longer than the
+    /// chunk limit is a TimeoutError; a broken transfer an HttpError.
     QCoro::Task<std::optional<QByteArray>> nextChunk();
+
+    /// Whether the body went past the body limit; the stream then gives nothing more.
+    bool exceededLimit() const noexcept;
 
     /// Stops the transfer and closes the connection; the stream gives nothing more.
     void abort();
 
-    struct State;
+    class Transfer;
 
 private:
-    explicit HttpsGetStream(std::shared_ptr<State> state);
-    /// The next body bytes from what has been read, none when more must be read first (or the
-    /// body ended); malformed chunked framing is an HttpError.
-    std::optional<QByteArray> _decode();
-    /// Whether what has been read lets _decode make progress.
-    bool _canDecode() const;
+    explicit HttpsGetStream(std::shared_ptr<Transfer> transfer);
 
-    std::shared_ptr<State> _state;
+    std::shared_ptr<Transfer> _transfer;
     std::string _url;
-    std::chrono::milliseconds _chunkTimeout{};
-    int64_t _readBufferSize = 1;
     HttpsResponseHead _head;
-    /// The body's framing: chunked, a stated length (what is left of it), or to the end of
-    /// the connection.
-    bool _chunked = false;
-    std::optional<int64_t> _bodyLeft;
-    int64_t _chunkLeft = 0;
-    bool _chunkLineBreakDue = false;
-    bool _inTrailers = false;
-    bool _ended = false;
 };
 
 } // namespace zuvo::platform::http

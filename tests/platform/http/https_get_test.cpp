@@ -1,6 +1,7 @@
 #include "platform/http/https_get.h"
 
 #include "platform/errors/errors.h"
+#include "support/fake_clock.h"
 #include "support/gateway/test_gateway.h"
 #include "support/test_support.h"
 
@@ -14,6 +15,7 @@
 namespace {
 using namespace zuvo::platform;
 using namespace std::chrono_literals;
+using zuvo::testing::FakeClock;
 using zuvo::testing::GatewayResponse;
 using zuvo::testing::runTask;
 using zuvo::testing::spinUntil;
@@ -41,7 +43,7 @@ class HttpsGet : public ::testing::Test {
 protected:
     http::HttpsGetOptions options() const {
         http::HttpsGetOptions o;
-        o.trust = gateway.trust();
+        o.trustPem = gateway.trustPem();
         o.connectTimeout = 2000ms;
         o.openTimeout = 2000ms;
         o.headTimeout = 2000ms;
@@ -53,7 +55,7 @@ protected:
     TestGateway gateway;
 };
 
-TEST_F(HttpsGet, StreamsTheBytesAsSentAsksForIdentityAndClosesItsConnection) {
+TEST_F(HttpsGet, StreamsTheBytesAsSentAsksOnlyForWhatItAcceptsAndClosesItsConnection) {
     const std::string body = R"({"name":"Nelk #1","image":"ipfs://x"})";
     GatewayResponse response = GatewayResponse::body(body, true, 3);
     response.chunks[1].pauseBefore = 50ms;
@@ -73,12 +75,9 @@ TEST_F(HttpsGet, StreamsTheBytesAsSentAsksForIdentityAndClosesItsConnection) {
     const auto& request = gateway.requests()[0];
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.path, "/ipfs/a");
-    // Nothing beyond what the request needs: no language, agent or cache headers. Identity
-    // encoding keeps the length and digest checks on the bytes as the server sent them.
+    // Nothing beyond what the request needs: no agent, language, encoding or cache headers.
     EXPECT_EQ(request.headers, (std::map<std::string, std::string>{{"host", "127.0.0.1:" + std::to_string(gateway.port())},
-                                                                   {"accept", "application/json"},
-                                                                   {"accept-encoding", "identity"},
-                                                                   {"connection", "close"}}));
+                                                                   {"accept", "application/json"}}));
     stream.reset();
     EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
     EXPECT_EQ(gateway.connections().size(), 1u);
@@ -111,73 +110,108 @@ TEST_F(HttpsGet, RefusesAContentEncodedBodyInsteadOfDecompressingIt) {
 TEST_F(HttpsGet, RefusesACertificateTheSystemDoesNotTrust) {
     gateway.serve("/ipfs/a", GatewayResponse::body("{}"));
     http::HttpsGetOptions untrusting = options();
-    untrusting.trust.reset();
+    untrusting.trustPem.reset();
     EXPECT_THROW(runTask(getAll(url("/ipfs/a"), untrusting)), errors::HttpError);
     EXPECT_TRUE(gateway.requests().empty());
 }
 
-struct StallCase {
+/// What became of a GET run in the background.
+struct Outcome {
+    bool done = false;
+    std::string body;
+    std::string failure;
+};
+
+QCoro::Task<> getInto(std::string url, http::HttpsGetOptions options, Outcome& out) {
+    try {
+        std::unique_ptr<http::HttpsGetStream> stream = co_await http::HttpsGetStream::open(url, "application/json", options);
+        while (true) {
+            std::optional<QByteArray> chunk = co_await stream->nextChunk();
+            if (!chunk) break;
+            out.body += chunk->toStdString();
+        }
+    } catch (const errors::Error& e) {
+        out.failure = e.text();
+    }
+    out.done = true;
+}
+
+struct LimitCase {
     const char* name;
     bool stallHandshake;
     GatewayResponse response;
-    /// The one limit kept short; the others are generous, so a slow machine cannot hit them.
-    std::chrono::milliseconds http::HttpsGetOptions::*limit;
-    std::string text;
+    /// The connection limit, when it is not the 8 s of the others.
+    std::chrono::milliseconds connectTimeout;
+    /// Each step moves the clock, then waits until this much of the body arrived; the GET must
+    /// still run after every step.
+    std::vector<std::pair<std::chrono::milliseconds, size_t>> steps;
+    /// The last move, after which the GET ends with `failure` ("" for none) and `body`.
+    std::chrono::milliseconds last;
+    std::string failure;
+    std::string body;
 };
 
-class HttpsGetStalls : public HttpsGet, public ::testing::WithParamInterface<StallCase> {};
+class HttpsGetLimits : public HttpsGet, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(HttpsGetStalls, EachPhaseEndsAtItsOwnLimit) {
+TEST_P(HttpsGetLimits, EachPhaseEndsAtItsOwnLimitOnTheClock) {
     const auto& c = GetParam();
+    FakeClock clock;
+    gateway.clock = &clock;
     gateway.stallHandshakes = c.stallHandshake;
     gateway.serve("/ipfs/a", c.response);
     http::HttpsGetOptions limits = options();
-    limits.connectTimeout = limits.openTimeout = limits.headTimeout = limits.chunkTimeout = 10'000ms;
-    limits.*c.limit = c.limit == &http::HttpsGetOptions::connectTimeout ? 400ms
-                      : c.limit == &http::HttpsGetOptions::headTimeout  ? 600ms
-                                                                        : 700ms;
-    try {
-        runTask(getAll(url("/ipfs/a"), limits), 10'000);
-        FAIL() << "no time-out";
-    } catch (const errors::TimeoutError& e) {
-        EXPECT_EQ(e.text(), c.text);
+    limits.clock = &clock;
+    limits.connectTimeout = c.connectTimeout;
+    limits.openTimeout = limits.headTimeout = limits.chunkTimeout = 8000ms;
+
+    Outcome out;
+    QCoro::Task<> running = getInto(url("/ipfs/a"), limits, out);
+    // The clock starts once the gateway holds the connection (and has its request, if it may).
+    ASSERT_TRUE(spinUntil([&] { return c.stallHandshake ? !gateway.connections().empty() : !gateway.requests().empty(); }, 5000));
+    for (const auto& step : c.steps) {
+        // No structured binding: clang 14 cannot capture one in a lambda.
+        const size_t bodyBytes = step.second;
+        clock.advance(step.first);
+        EXPECT_TRUE(spinUntil([&] { return out.body.size() >= bodyBytes; }, 5000)) << step.first.count();
+        spinUntil([&] { return out.done; }, 50);
+        ASSERT_FALSE(out.done) << "ended early: " << out.failure;
     }
+    clock.advance(c.last);
+    ASSERT_TRUE(spinUntil([&] { return out.done; }, 5000));
+    EXPECT_EQ(out.failure, c.failure);
+    EXPECT_EQ(out.body, c.body);
     EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
 }
 
-GatewayResponse stalledHead() {
-    GatewayResponse r = GatewayResponse::body("{}");
-    r.stallBeforeHead = true;
+/// "0123456789ab" in three chunked pieces, each after 5 s, then nothing more when `stall`.
+GatewayResponse drippedBody(bool stall) {
+    GatewayResponse r = GatewayResponse::body("0123456789ab", false, 3);
+    for (auto& chunk : r.chunks) chunk.pauseBefore = 5000ms;
+    r.stallAfterChunks = stall;
     return r;
 }
 
-GatewayResponse stalledBody() {
-    GatewayResponse r = GatewayResponse::body("{\"a\":", false);
-    r.stallAfterChunks = true;
-    return r;
-}
+const std::string kTimedOut = "TimeoutException after 0:00:08.000000: ";
 
 INSTANTIATE_TEST_SUITE_P(
-    Phases, HttpsGetStalls,
+    Phases, HttpsGetLimits,
     ::testing::Values(
-        StallCase{"beforeTls", true, GatewayResponse::body("{}"), &http::HttpsGetOptions::connectTimeout,
-                  "TimeoutException after 0:00:00.400000: The HTTPS connection was not established"},
-        StallCase{"beforeHead", false, stalledHead(), &http::HttpsGetOptions::headTimeout,
-                  "TimeoutException after 0:00:00.600000: The HTTPS response head did not arrive"},
-        StallCase{"midBody", false, stalledBody(), &http::HttpsGetOptions::chunkTimeout,
-                  "TimeoutException after 0:00:00.700000: The HTTPS response body stalled"}),
+        LimitCase{"connection", true, GatewayResponse::body("{}"), 8000ms, {{7999ms, 0}}, 1ms,
+                  kTimedOut + "The HTTPS connection was not established", ""},
+        // The request cannot go before the handshake; its own limit ends the wait first here.
+        LimitCase{"opening", true, GatewayResponse::body("{}"), 20'000ms, {{7999ms, 0}}, 1ms,
+                  kTimedOut + "The HTTPS request was not sent", ""},
+        // Head bytes that keep coming do not move the head's limit.
+        LimitCase{"drippedHead", false,
+                  GatewayResponse::rawBytes("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", 18, 5000ms), 8000ms,
+                  {{5000ms, 0}, {2999ms, 0}}, 1ms, kTimedOut + "The HTTPS response head did not arrive", ""},
+        // The silence limit starts again with every chunk, and ends a silence after the last.
+        LimitCase{"drippedBodyThenSilence", false, drippedBody(true), 8000ms,
+                  {{5000ms, 4}, {5000ms, 8}, {5000ms, 12}, {7999ms, 12}}, 1ms,
+                  kTimedOut + "The HTTPS response body stalled", "0123456789ab"},
+        LimitCase{"drippedBodyToItsEnd", false, drippedBody(false), 8000ms, {{5000ms, 4}, {5000ms, 8}}, 5000ms, "",
+                  "0123456789ab"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(HttpsGet, TheChunkLimitStartsAgainWithEveryChunk) {
-    GatewayResponse response = GatewayResponse::body("0123456789ab", false, 4);
-    for (auto& chunk : response.chunks) chunk.pauseBefore = 250ms;
-    gateway.serve("/ipfs/a", response);
-    http::HttpsGetOptions limits = options();
-    limits.chunkTimeout = 450ms;
-    std::string joined;
-    for (const auto& c : runTask(getAll(url("/ipfs/a"), limits), 10'000)) joined += c;
-    EXPECT_EQ(joined, "0123456789ab");
-}
 
 TEST_F(HttpsGet, ChunksStayWithinTheReadBufferAndAbortClosesTheConnection) {
     GatewayResponse response;
@@ -196,6 +230,102 @@ TEST_F(HttpsGet, ChunksStayWithinTheReadBufferAndAbortClosesTheConnection) {
     ASSERT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
     EXPECT_LT(gateway.connections()[0].bodyBytesSent, 16LL * 1024 * 1024);
 }
+
+TEST_F(HttpsGet, AReaderBehindTheNetworkStillGetsEveryByte) {
+    std::string body;
+    for (int i = 0; body.size() < 40'000; ++i) body += std::to_string(i) + ",";
+    gateway.serve("/ipfs/a", GatewayResponse::body(body, false, 40));
+    http::HttpsGetOptions small = options();
+    small.readBufferSize = 1024;
+    auto stream = runTask(http::HttpsGetStream::open(url("/ipfs/a"), "application/json", small));
+    // The whole body is on its way before the first chunk is taken.
+    spinUntil([] { return false; }, 200);
+    std::string joined;
+    for (const auto& chunk : runTask(readAll(*stream))) {
+        EXPECT_LE(chunk.size(), 1024u);
+        joined += chunk;
+    }
+    EXPECT_EQ(joined, body);
+}
+
+struct FramingCase {
+    const char* name;
+    GatewayResponse response;
+    /// The body read, or none when the response is refused with an HttpError.
+    std::optional<std::string> body;
+};
+
+class HttpsGetFraming : public HttpsGet, public ::testing::WithParamInterface<FramingCase> {};
+
+TEST_P(HttpsGetFraming, TheResponseIsReadAsHttp11Says) {
+    const auto& c = GetParam();
+    gateway.serve("/ipfs/a", c.response);
+    try {
+        auto stream = runTask(http::HttpsGetStream::open(url("/ipfs/a"), "application/json", options()));
+        std::string joined;
+        for (const auto& chunk : runTask(readAll(*stream))) joined += chunk;
+        EXPECT_EQ(stream->head().status, 200);
+        EXPECT_EQ(std::optional<std::string>(joined), c.body);
+    } catch (const errors::HttpError& e) {
+        EXPECT_FALSE(c.body) << "refused: " << e.text();
+        EXPECT_EQ(e.url(), url("/ipfs/a"));
+    }
+    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
+}
+
+const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+const std::string kLongExtension = "3;" + std::string(1100, 'e') + "\r\nabc\r\n0\r\n\r\n";
+const std::string kShortExtension = "3;" + std::string(900, 'e') + "\r\nabc\r\n0\r\n\r\n";
+
+GatewayResponse raw(const std::string& bytes, GatewayResponse::End end = GatewayResponse::End::stay) {
+    return GatewayResponse::rawBytes(bytes, SIZE_MAX, {}, end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rfc9112, HttpsGetFraming,
+    ::testing::Values(
+        FramingCase{"interimHeadsSkipped",
+                    raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n"
+                        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"),
+                    "{}"},
+        // The folded line belongs to X-A: the body is read by its length, not as chunked.
+        FramingCase{"foldedLineContinuesItsField",
+                    raw("HTTP/1.1 200 OK\r\nX-A: a\r\n Transfer-Encoding: chunked\r\nContent-Length: 13\r\n\r\n"
+                        "3\r\nabc\r\n0\r\n\r\n"),
+                    "3\r\nabc\r\n0\r\n\r\n"},
+        FramingCase{"chunkLineOverTheBoundAtOnce", raw(kChunkedHead + kLongExtension), std::nullopt},
+        FramingCase{"chunkLineOverTheBoundDripped",
+                    GatewayResponse::rawBytes(kChunkedHead + kLongExtension, 40, 2ms), std::nullopt},
+        FramingCase{"chunkLineWithinTheBoundDripped",
+                    GatewayResponse::rawBytes(kChunkedHead + kShortExtension, 40, 2ms), "abc"},
+        FramingCase{"chunkSizeWithSign", raw(kChunkedHead + "+3\r\nabc\r\n0\r\n\r\n"), std::nullopt},
+        FramingCase{"chunkSizeWithHexPrefix", raw(kChunkedHead + "0x3\r\nabc\r\n0\r\n\r\n"), std::nullopt},
+        FramingCase{"contentLengthWithSign", raw("HTTP/1.1 200 OK\r\nContent-Length: +3\r\n\r\nabc"), std::nullopt},
+        FramingCase{"contentLengthWithHexPrefix", raw("HTTP/1.1 200 OK\r\nContent-Length: 0x3\r\n\r\nabc"),
+                    std::nullopt},
+        FramingCase{"statusWithSign", raw("HTTP/1.1 +200 OK\r\nContent-Length: 2\r\n\r\n{}"), std::nullopt},
+        FramingCase{"versionNotANumber", raw("HTTP/1.x 200 OK\r\nContent-Length: 2\r\n\r\n{}"), std::nullopt},
+        FramingCase{"spaceBeforeTheColon",
+                    raw("HTTP/1.1 200 OK\r\nTransfer-Encoding : chunked\r\nContent-Length: 13\r\n\r\n"
+                        "3\r\nabc\r\n0\r\n\r\n"),
+                    std::nullopt},
+        FramingCase{"gzipThenIdentity",
+                    raw("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Encoding: identity\r\n"
+                        "Content-Length: 2\r\n\r\n{}"),
+                    std::nullopt},
+        FramingCase{"identityThenGzip",
+                    raw("HTTP/1.1 200 OK\r\nContent-Encoding: identity\r\nContent-Encoding: gzip\r\n"
+                        "Content-Length: 2\r\n\r\n{}"),
+                    std::nullopt},
+        FramingCase{"statedLengthCut", raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabc", GatewayResponse::End::cut),
+                    std::nullopt},
+        FramingCase{"chunkedBodyCut", raw(kChunkedHead + "3\r\nabc\r\n", GatewayResponse::End::cut), std::nullopt},
+        // A body that runs to the end of the connection cannot tell a cut from its end: curl
+        // takes the TCP close as the end even without TLS's close_notify. The metadata fetch
+        // catches what is missing with its length check.
+        FramingCase{"unstatedLengthCutWithoutTlsClose", raw("HTTP/1.1 200 OK\r\n\r\nabc", GatewayResponse::End::cut),
+                    "abc"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpsGet, RefusesOtherSchemesAndUserInformationBeforeConnecting) {
     const std::string hostPort = "127.0.0.1:" + std::to_string(gateway.port());

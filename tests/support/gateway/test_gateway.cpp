@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -61,7 +62,11 @@ struct TestGateway::_Open {
     std::string buffer;
     bool answered = false;
     bool chunked = false;
+    /// The TCP connection is to be cut once what was written has gone out.
+    bool cutPending = false;
     int64_t endlessLeft = 0;
+    /// Pauses waiting on the test's clock.
+    std::vector<platform::async::TimerHandle> pauses;
 };
 
 GatewayResponse GatewayResponse::body(std::string_view bytes, bool statedLength, size_t pieces) {
@@ -78,6 +83,18 @@ GatewayResponse GatewayResponse::statusOnly(int status, std::vector<std::pair<st
     r.status = status;
     r.headers = std::move(headers);
     r.contentLength = 0;
+    return r;
+}
+
+GatewayResponse GatewayResponse::rawBytes(std::string_view bytes, size_t pieceSize, std::chrono::milliseconds pause,
+                                          End end) {
+    GatewayResponse r;
+    r.raw = true;
+    r.end = end;
+    pieceSize = std::max<size_t>(1, pieceSize);
+    for (size_t at = 0; at < bytes.size(); at += pieceSize) {
+        r.chunks.push_back({at == 0 ? std::chrono::milliseconds(0) : pause, std::string(bytes.substr(at, pieceSize))});
+    }
     return r;
 }
 
@@ -128,6 +145,9 @@ void TestGateway::_accept(std::intptr_t descriptor) {
     QObject::connect(socket, &QSslSocket::bytesWritten, socket, [this, weak] {
         if (auto o = weak.lock(); o && o->endlessLeft > 0) _writeEndless(o);
     });
+    QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, [this, weak] {
+        if (auto o = weak.lock()) _cutWhenSent(o);
+    });
     QObject::connect(socket, &QSslSocket::disconnected, socket, [this, weak] {
         auto o = weak.lock();
         if (!o) return;
@@ -173,6 +193,10 @@ void TestGateway::_read(const std::shared_ptr<_Open>& open) {
 
 void TestGateway::_respond(const std::shared_ptr<_Open>& open, const GatewayResponse& response) {
     if (response.stallBeforeHead) return;
+    if (response.raw) {
+        _writeChunk(open, response, 0);
+        return;
+    }
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + _reason(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
     open->chunked = !response.contentLength;
@@ -192,6 +216,7 @@ void TestGateway::_writeChunk(const std::shared_ptr<_Open>& open, const GatewayR
     if (!open->socket) return;
     if (index == response.chunks.size()) {
         if (open->chunked && !response.stallAfterChunks) open->socket->write("0\r\n\r\n");
+        _end(open, response.end);
         return;
     }
     const auto& chunk = response.chunks[index];
@@ -204,9 +229,31 @@ void TestGateway::_writeChunk(const std::shared_ptr<_Open>& open, const GatewayR
     };
     if (chunk.pauseBefore.count() == 0) {
         write();
+    } else if (clock) {
+        open->pauses.push_back(clock->callAfter(chunk.pauseBefore, write));
     } else {
         QTimer::singleShot(chunk.pauseBefore, open->socket.get(), write);
     }
+}
+
+void TestGateway::_end(const std::shared_ptr<_Open>& open, GatewayResponse::End end) {
+    if (end == GatewayResponse::End::stay || !open->socket) return;
+    QSslSocket* socket = open->socket.get();
+    if (end == GatewayResponse::End::close) {
+        socket->disconnectFromHost();
+        return;
+    }
+    open->cutPending = true;
+    _cutWhenSent(open);
+}
+
+void TestGateway::_cutWhenSent(const std::shared_ptr<_Open>& open) {
+    QSslSocket* socket = open->socket.get();
+    if (!socket || !open->cutPending || socket->bytesToWrite() > 0 || socket->encryptedBytesToWrite() > 0) return;
+    // Everything written is on the wire; the TCP connection ends under the TLS session, which
+    // never says close_notify.
+    open->cutPending = false;
+    ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
 }
 
 void TestGateway::_writeEndless(const std::shared_ptr<_Open>& open) {

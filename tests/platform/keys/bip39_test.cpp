@@ -73,7 +73,8 @@ TEST(Bip39, InvalidPhrases) {
         "Abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
         "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon aboutt",
         "abandon\tabandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
-        // counts other than 12, 15, 18, 21 and 24
+        // counts other than 12, 15, 18, 21 and 24 (nine words with a right checksum included)
+        "abandon abandon abandon abandon abandon abandon abandon abandon abandon",
         "abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
         "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
         valid24 + " abandon",

@@ -141,6 +141,30 @@ TEST_F(RuntimeGuard, NamesEveryIdentityMismatchInOneMessage) {
                              "tokenDecimals=12, ss58Prefix=0).");
 }
 
+TEST_F(RuntimeGuard, EachNumberOfTheIdentityMustBeExactNotMerelyAtLeastOrAtMost) {
+    struct Case {
+        bool version;  // a runtime-version field, else a chain property
+        const char* key;
+        const char* item;
+        int64_t expected;
+    } cases[] = {
+        {true, "specVersion", "specVersion", 15},
+        {true, "transactionVersion", "transactionVersion", 1},
+        {false, "tokenDecimals", "tokenDecimals", 18},
+        {false, "ss58Format", "ss58Prefix", 42},
+    };
+    for (const Case& c : cases) {
+        for (const int64_t value : {c.expected - 1, c.expected + 1, c.expected}) {
+            SCOPED_TRACE(std::string(c.key) + "=" + std::to_string(value));
+            if (c.version) setVersionField(c.key, Value(value));
+            else setProperty(c.key, Value(value));
+            EXPECT_EQ(outcome(), value == c.expected ? std::string("passed")
+                                                     : "the connected network is unsupported (" + std::string(c.item) +
+                                                           "=" + std::to_string(value) + ").");
+        }
+    }
+}
+
 TEST_F(RuntimeGuard, ReadsRpcIntegersWithoutNarrowingThem) {
     const std::string invalid = "specVersion is missing or invalid.";
     const auto mismatch = [](const std::string& n) { return "the connected network is unsupported (specVersion=" + n + ")."; };

@@ -3,6 +3,8 @@
 #include "core/main/sensitive_auth.h"
 #include "core/main/start_up.h"
 #include "core/main/zuvo_wallet_app.h"
+#include "platform/store/memory_protector.h"
+#include "platform/store/secure_store_file.h"
 #include "platform/ui/navigator.h"
 
 #include "support/wallet/wallet_harness.h"
@@ -11,8 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace zuvo::core {
 namespace {
@@ -137,6 +142,35 @@ TEST(StartUpTest, AFailingStoreEndsStartUpWithAMessageAndWritesNothing) {
         settle();
         EXPECT_EQ(exitCode, 1);
     }
+}
+
+TEST(StartUpTest, AStoreFileThatCannotBeOpenedEndsStartUpAndIsLeftAlone) {
+    // A symbolic link to itself: the store file exists, but opening it fails with ELOOP. It must
+    // never be taken for an absent file, which would start a first run and write a new store over it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "Store";
+    const std::filesystem::path file = folder / "store.dat";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink("store.dat", file);
+    platform::store::SecureStoreFile fileStore(file, std::make_shared<platform::store::MemoryProtector>(
+                                                         std::array<uint8_t, 32>{}));
+    WalletHarness wallet;
+    auto services = wallet.services();
+    services.store = &fileStore;
+    int exitCode = -1;
+    WalletLauncher launcher(std::move(services), {});
+    QObject::connect(&launcher, &WalletLauncher::exitRequested, [&](int code) { exitCode = code; });
+    launcher.start();
+    ASSERT_TRUE(spinUntil([&] { return launcher.failureBox() != nullptr; }));
+    EXPECT_EQ(launcher.app(), nullptr);
+    EXPECT_TRUE(launcher.failureBox()->text().contains("Cannot open the secure store file"))
+        << launcher.failureBox()->text().toStdString();
+    EXPECT_EQ(std::filesystem::read_symlink(file), "store.dat") << "the store file was replaced";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    launcher.failureBox()->accept();
+    settle();
+    EXPECT_EQ(exitCode, 1);
 }
 
 TEST(StartUpTest, TheMessageCarriesTheErrorText) {

@@ -49,6 +49,32 @@ TEST(DispatchError, DecodeTable) {
     }
 }
 
+TEST(DispatchError, TheCarriedEnumsKeepTheRuntimesOrder) {
+    struct Case {
+        const char* variant;  // the DispatchError byte and its JSON name
+        int index;
+        std::vector<const char*> names;  // by codec index
+    };
+    const Case cases[] = {
+        {"Token", 7, {"FundsUnavailable", "OnlyProvider", "BelowMinimum", "CannotCreate", "UnknownAsset", "Frozen",
+                      "Unsupported", "CannotCreateHold", "NotExpendable", "Blocked"}},
+        {"Arithmetic", 8, {"Underflow", "Overflow", "DivisionByZero"}},
+        {"Transactional", 9, {"LimitReached", "NoLayer"}},
+        {"Trie", 14, {"InvalidStateRoot", "IncompleteDatabase", "ValueAtIncompleteKey", "DecoderError", "InvalidHash",
+                      "DuplicateKey", "ExtraneousNode", "ExtraneousValue", "ExtraneousHashReference",
+                      "InvalidChildReference", "ValueMismatch", "IncompleteProof", "RootMismatch", "DecodeError"}},
+    };
+    for (const auto& c : cases) {
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            const std::string hex = zuvo::platform::hex::encodeBare(
+                std::vector<uint8_t>{static_cast<uint8_t>(c.index), static_cast<uint8_t>(i)});
+            SCOPED_TRACE(hex);
+            const auto error = expectRoundTrip(de::DispatchErrorCodec, hex);
+            EXPECT_EQ(jsonText(error.toJson()), std::string("{\"") + c.variant + "\":\"" + c.names[i] + "\"}");
+        }
+    }
+}
+
 TEST(DispatchError, BadIndicesNameTheirOwnType) {
     struct Case {
         std::string hex;

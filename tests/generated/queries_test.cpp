@@ -3,6 +3,7 @@
 #include "generated/zuvo/zuvo/zuvo.h"
 #include "generated_test_support.h"
 
+#include "platform/crypto/crypto.h"
 #include "platform/errors/errors.h"
 #include "platform/hex/hex.h"
 #include "platform/rpc/websocket_rpc_client.h"
@@ -129,6 +130,95 @@ TEST(StorageKeys, EveryDescriptorHasItsGoldenKey) {
     for (const auto& [key, expected] : cases) EXPECT_EQ(hex::encode(key), expected);
     EXPECT_EQ(System::kAccount.key(id).size(), 80u);
     EXPECT_EQ(Nfts::kItem.key(1, 2).size(), 72u);
+}
+
+// Every key the wallet reads, against the layout built here from the entry's names and the
+// hashers the runtime declares for its keys, with the hash functions called directly.
+TEST(StorageKeys, EveryKeyIsBuiltWithTheRuntimesHashers) {
+    using System = generated::pallets::system::Queries;
+    using Staking = generated::pallets::staking::Queries;
+    using Session = generated::pallets::session::Queries;
+    using Nfts = generated::pallets::nfts::Queries;
+    using Budget = generated::pallets::security_budget::Queries;
+    namespace crypto = platform::crypto;
+    enum class H { blake2_128Concat, twox64Concat };
+    struct Key {
+        H hasher;
+        scale::Bytes encoded;
+    };
+    const auto expected = [](const char* pallet, const char* entry, std::vector<Key> keys) {
+        scale::Bytes out;
+        const auto add = [&](auto bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
+        add(crypto::twox128(crypto::bytesOf(pallet)));
+        add(crypto::twox128(crypto::bytesOf(entry)));
+        for (const auto& k : keys) {
+            if (k.hasher == H::blake2_128Concat) add(crypto::blake2b128(k.encoded));
+            if (k.hasher == H::twox64Concat) add(crypto::twox64(k.encoded));
+            add(k.encoded);
+        }
+        return hex::encode(out);
+    };
+    const auto u32 = [](uint32_t v) {
+        return scale::Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 24)};
+    };
+    const auto id = account();
+    const scale::Bytes idBytes = hex::decode(kAccountHex);
+    scale::Bytes page = idBytes;
+    for (const uint8_t b : u32(3)) page.push_back(b);
+    constexpr H B = H::blake2_128Concat;
+    constexpr H T = H::twox64Concat;
+    struct Row {
+        const char* what;
+        scale::Bytes key;
+        std::string expected;
+    };
+    const std::vector<Row> rows{
+        {"System.Account", System::kAccount.key(id), expected("System", "Account", {{B, idBytes}})},
+        {"System.BlockHash", System::kBlockHash.key(41), expected("System", "BlockHash", {{T, u32(41)}})},
+        {"System.Number", System::kNumber.key(), expected("System", "Number", {})},
+        {"System.Events", System::kEvents.key(), expected("System", "Events", {})},
+        {"Staking.Ledger", Staking::kLedger.key(id), expected("Staking", "Ledger", {{B, idBytes}})},
+        {"Staking.Nominators", Staking::kNominators.key(id), expected("Staking", "Nominators", {{T, idBytes}})},
+        {"Staking.ActiveEra", Staking::kActiveEra.key(), expected("Staking", "ActiveEra", {})},
+        {"Staking.ErasStakersOverview", Staking::kErasStakersOverview.key(5, id),
+         expected("Staking", "ErasStakersOverview", {{T, u32(5)}, {T, idBytes}})},
+        {"Staking.ErasStakersOverview prefix", Staking::kErasStakersOverview.prefix(5),
+         expected("Staking", "ErasStakersOverview", {{T, u32(5)}})},
+        {"Staking.ErasStakersClipped", Staking::kErasStakersClipped.key(5, id),
+         expected("Staking", "ErasStakersClipped", {{T, u32(5)}, {T, idBytes}})},
+        {"Staking.ErasStakersClipped prefix", Staking::kErasStakersClipped.prefix(5),
+         expected("Staking", "ErasStakersClipped", {{T, u32(5)}})},
+        {"Staking.ErasValidatorPrefs", Staking::kErasValidatorPrefs.key(5, id),
+         expected("Staking", "ErasValidatorPrefs", {{T, u32(5)}, {T, idBytes}})},
+        {"Staking.ErasValidatorPrefs prefix", Staking::kErasValidatorPrefs.prefix(5),
+         expected("Staking", "ErasValidatorPrefs", {{T, u32(5)}})},
+        {"Session.Validators", Session::kValidators.key(), expected("Session", "Validators", {})},
+        {"Nfts.Collection", Nfts::kCollection.key(7), expected("Nfts", "Collection", {{B, u32(7)}})},
+        {"Nfts.Item", Nfts::kItem.key(7, 9), expected("Nfts", "Item", {{B, u32(7)}, {B, u32(9)}})},
+        {"Nfts.CollectionMetadataOf", Nfts::kCollectionMetadataOf.key(7),
+         expected("Nfts", "CollectionMetadataOf", {{B, u32(7)}})},
+        {"Nfts.ItemMetadataOf", Nfts::kItemMetadataOf.key(7, 9),
+         expected("Nfts", "ItemMetadataOf", {{B, u32(7)}, {B, u32(9)}})},
+        {"Nfts.ItemPriceOf", Nfts::kItemPriceOf.key(7, 9), expected("Nfts", "ItemPriceOf", {{B, u32(7)}, {B, u32(9)}})},
+        {"Nfts.PendingSwapOf", Nfts::kPendingSwapOf.key(7, 9),
+         expected("Nfts", "PendingSwapOf", {{B, u32(7)}, {B, u32(9)}})},
+        {"SecurityBudget.Active", Budget::kActive.key(), expected("SecurityBudget", "Active", {})},
+        {"SecurityBudget.FirstEligibleEra", Budget::kFirstEligibleEra.key(), expected("SecurityBudget", "FirstEligibleEra", {})},
+        {"SecurityBudget.EraBudgets", Budget::kEraBudgets.key(5), expected("SecurityBudget", "EraBudgets", {{T, u32(5)}})},
+        {"SecurityBudget.EligibleValidatorPoints", Budget::kEligibleValidatorPoints.key(5, id),
+         expected("SecurityBudget", "EligibleValidatorPoints", {{T, u32(5)}, {T, idBytes}})},
+        {"SecurityBudget.EligibleValidatorPoints prefix", Budget::kEligibleValidatorPoints.prefix(5),
+         expected("SecurityBudget", "EligibleValidatorPoints", {{T, u32(5)}})},
+        {"SecurityBudget.EraLiability", Budget::kEraLiability.key(5), expected("SecurityBudget", "EraLiability", {{T, u32(5)}})},
+        {"SecurityBudget.ClaimedPages", Budget::kClaimedPages.key(5, {id, 3}),
+         expected("SecurityBudget", "ClaimedPages", {{T, u32(5)}, {T, page}})},
+        {"SecurityBudget.ClaimedPages prefix", Budget::kClaimedPages.prefix(5),
+         expected("SecurityBudget", "ClaimedPages", {{T, u32(5)}})},
+        {"SecurityBudget.ExpiredEras", Budget::kExpiredEras.key(5), expected("SecurityBudget", "ExpiredEras", {{T, u32(5)}})},
+        {"SecurityBudget.AllocationPaused", Budget::kAllocationPaused.key(), expected("SecurityBudget", "AllocationPaused", {})},
+    };
+    for (const auto& row : rows) EXPECT_EQ(hex::encode(row.key), row.expected) << row.what;
 }
 
 TEST(ApiRoot, MakingItSendsNothing) {

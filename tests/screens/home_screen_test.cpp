@@ -116,6 +116,72 @@ TEST(HomeScreen, ASlowReadForTheOldAccountNeverShowsAfterASwitch) {
     EXPECT_TRUE(rig.snackBars().isEmpty());
 }
 
+TEST(HomeScreen, AfterASwitchThePreviousAccountsBalanceIsNeverShown) {
+    ScreensRig rig;
+    const std::string addressB = testRecipientAddress();
+    setFreeBalance(rig.node, addressB, oneZuvo() * 9 / 4);
+    rig.addTestAccount();
+    rig.addAccount("2", "Savings", addressB, kTestRecipientPhrase);
+    rig.startAndWaitForBalance();
+
+    // B's read is held at the node: A's balance is not shown meanwhile.
+    FakeClock nodeClock;
+    rig.node.setClock(&nodeClock);
+    rig.node.script("state_getStorage", NodeScript::delayed(1s), 1);
+    const size_t reads = rig.node.count("state_getStorage");
+    runTask(rig.accounts().setActive("2"));
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") == reads + 1; }));
+    ASSERT_TRUE(spinUntil([&] { return hasLabel(&rig.window(), "Savings"); }));
+    EXPECT_EQ(rig.balanceText(), "Balance: 0 ZUVO") << "while B's read runs";
+    nodeClock.advance(1s);
+    ASSERT_TRUE(spinUntil([&] { return rig.balanceText() == "Balance: 2.25 ZUVO"; }));
+
+    // Back to A, whose read fails: B's balance is not left standing.
+    rig.node.script("state_getStorage", NodeScript::error(-32000, "Unknown block"), 1);
+    runTask(rig.accounts().setActive("1"));
+    ASSERT_TRUE(spinUntil([&] { return !rig.snackBars().isEmpty(); }));
+    EXPECT_TRUE(rig.snackBars().last().startsWith("Error fetching balance: ")) << rig.snackBars().last().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return rig.button("Refresh balance")->isEnabled(); }));
+    settle(20);
+    EXPECT_TRUE(hasLabel(&rig.window(), "Main"));
+    EXPECT_EQ(rig.balanceText(), "Balance: 0 ZUVO") << "after A's read failed";
+}
+
+TEST(HomeScreen, AfterATransferABalanceThatDoesNotMoveIsPolledTenTimesTwoSecondsApart) {
+    ScreensRig rig;
+    rig.addTestAccount();
+    rig.startAndWaitForBalance();
+    ASSERT_NE(rig.openSend(), nullptr);
+    rig.fillSend(QString::fromStdString(testRecipientAddress()), "0.25");
+    click(rig.button("Send"));
+    QDialog* dialog = testing::waitForDialog("Transfer submitted");
+    ASSERT_NE(dialog, nullptr);
+    // The transfer has not reached the chain's state yet: the balance stays where it was.
+    setFreeBalance(rig.node, testAccountAddress(), oneZuvo() * 3 / 2);
+    click(findButton(dialog, "OK"));
+    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    settle(20);
+    const size_t readsBefore = rig.node.count("state_getStorage");
+    for (int step = 1; step <= 10; ++step) {
+        SCOPED_TRACE(step);
+        rig.clock.advance(1'999ms);
+        settle(20);
+        EXPECT_EQ(rig.node.count("state_getStorage"), readsBefore + static_cast<size_t>(step) - 1);
+        rig.clock.advance(1ms);
+        ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") == readsBefore + static_cast<size_t>(step); }));
+        if (step < 10) {
+            ASSERT_TRUE(spinUntil([&] { return rig.button("Refresh balance")->isEnabled(); }));
+            settle(20);
+            EXPECT_FALSE(rig.snackBars().contains("Transfer processed. Balance refreshed."));
+        }
+    }
+    ASSERT_TRUE(rig.waitForSnackBar("Transfer processed. Balance refreshed."));
+    EXPECT_EQ(rig.balanceText(), "Balance: 1.5 ZUVO");
+    rig.clock.advance(10s);
+    settle(20);
+    EXPECT_EQ(rig.node.count("state_getStorage"), readsBefore + 10) << "the poll ends after its tenth read";
+}
+
 TEST(HomeScreen, LeavingSendOrStakingByTheBackButtonStartsNoPoll) {
     for (const QString action : {"Send Funds", "Staking"}) {
         SCOPED_TRACE(action.toStdString());

@@ -134,6 +134,35 @@ TEST(DispatchEventDecoder, OutcomesOfTheEventsTogether) {
     }
 }
 
+TEST(DispatchEventDecoder, EachSpellingOfTheSudoResultKeyIsReadInItsOrder) {
+    const auto success = _event("System", "ExtrinsicSuccess");
+    const json::Value err = json::Map{{"Err", json::Map{{"BadOrigin", nullptr}}}};
+    const json::Value ok = json::Map{{"Ok", nullptr}};
+    const std::string sudoFailed =
+        "{\"status\":\"failure\",\"sudoResult\":{\"status\":\"failure\",\"error\":{\"kind\":\"BadOrigin\"}}}";
+    const std::string sudoSucceeded = "{\"status\":\"success\",\"sudoResult\":{\"status\":\"success\"}}";
+    struct Row {
+        const char* what;
+        std::vector<LifecycleRelevantEvent> events;
+        std::string expected;
+    };
+    const std::vector<Row> rows{
+        {"sudoResult", {success, _event("Sudo", "Sudid", json::Map{{"sudoResult", err}})}, sudoFailed},
+        {"sudo_result", {success, _event("Sudo", "Sudid", json::Map{{"sudo_result", err}})}, sudoFailed},
+        {"result", {success, _event("Sudo", "Sudid", json::Map{{"result", err}})}, sudoFailed},
+        {"sudoResult before sudo_result", {success, _event("Sudo", "Sudid", json::Map{{"sudo_result", err}, {"sudoResult", ok}})},
+         sudoSucceeded},
+        {"sudo_result before result", {success, _event("Sudo", "Sudid", json::Map{{"result", ok}, {"sudo_result", err}})},
+         sudoFailed},
+        {"the keys match case-sensitively", {success, _event("Sudo", "Sudid", json::Map{{"SudoResult", err}})},
+         "{\"status\":\"unknown\"}"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(_decoded(row.events), row.expected);
+    }
+}
+
 // An ExtrinsicFailed event that carries none of the error keys once decoded as a failure without
 // an error: written to the journal, it made every later load and upsert fail. It now carries the
 // unrecognised dispatch error, and the record with it goes through the journal and back.

@@ -169,6 +169,9 @@ TEST(TransactionJournal, UndecodableDocumentsAreToldApartByTheirCause) {
     };
     const std::vector<Row> rows{
         {"not JSON", "{\"schemaVersion\":4,\"records\":[", "syntax", ""},
+        // Only an absent record or an empty text is an empty journal.
+        {"a space", " ", "syntax", ""},
+        {"white space alone", " \n\t\r ", "syntax", ""},
         {"schema 5", "{\"schemaVersion\":5,\"records\":[]}", "format", "Unsupported lifecycle journal schema."},
         {"schema as text", "{\"schemaVersion\":\"4\",\"records\":[]}", "format", "Unsupported lifecycle journal schema."},
         {"an array", "[]", "format", ""},

@@ -46,4 +46,9 @@ TEST(Crypto, RandomAndConstantTimeEqual) {
     EXPECT_TRUE(constantTimeEqual(a, a));
     EXPECT_FALSE(constantTimeEqual(a, b));
     EXPECT_FALSE(constantTimeEqual(a, Bytes(a.begin(), a.begin() + 31)));
+    // Lengths differ either way round, an empty side included: never equal, never read past either.
+    EXPECT_FALSE(constantTimeEqual(Bytes(a.begin(), a.begin() + 31), a));
+    EXPECT_FALSE(constantTimeEqual(a, Bytes{}));
+    EXPECT_FALSE(constantTimeEqual(Bytes{}, a));
+    EXPECT_TRUE(constantTimeEqual(Bytes{}, Bytes{}));
 }

@@ -116,6 +116,13 @@ TEST(JsonParser, ReadsEveryKindAndKeepsOrder) {
 TEST(JsonParser, LargeIntegersAreNotNarrowed) {
     EXPECT_EQ(parse("4294967311").asInt(), 4294967311LL);
     EXPECT_EQ(parse("18446744073709551615").asBigInt(), BigInt("18446744073709551615"));
+    // Negative literals beyond 64 bits keep every digit too.
+    EXPECT_EQ(parse("-9223372036854775808").asInt(), INT64_MIN);
+    for (const char* text : {"-9223372036854775809", "-18446744073709551617", "-340282366920938463463374607431768211457"}) {
+        const Value v = parse(std::string("[") + text + "]");
+        ASSERT_TRUE(v.asList().at(0).isBigInt()) << text;
+        EXPECT_EQ(v.asList().at(0).asBigInt(), BigInt(text)) << text;
+    }
 }
 
 TEST(JsonParser, MalformedTextAndBadUtf8AreFormatErrors) {

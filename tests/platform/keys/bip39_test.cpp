@@ -56,10 +56,16 @@ TEST(Bip39, InvalidPhrases) {
     for (int i = 0; i < 23; ++i) valid24 += "abandon ";
     valid24 += "art";
     ASSERT_TRUE(bip39::isValidPhrase(valid24));
+    std::string lastBitWrong24;
+    for (int i = 0; i < 23; ++i) lastBitWrong24 += "abandon ";
+    lastBitWrong24 += "artefact";
     const std::string cases[] = {
         "",
         // wrong checksum word
         "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon",
+        // only the checksum's last bit is wrong ("able" is "about" with its lowest bit flipped)
+        "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon able",
+        lastBitWrong24,
         // two spaces, leading or trailing space, a capital, a word outside the list
         "abandon abandon abandon abandon abandon  abandon abandon abandon abandon abandon abandon about",
         " abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
@@ -67,7 +73,8 @@ TEST(Bip39, InvalidPhrases) {
         "Abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
         "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon aboutt",
         "abandon\tabandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
-        // counts other than 12, 15, 18, 21 and 24
+        // counts other than 12, 15, 18, 21 and 24 (nine words with a right checksum included)
+        "abandon abandon abandon abandon abandon abandon abandon abandon abandon",
         "abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
         "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
         valid24 + " abandon",

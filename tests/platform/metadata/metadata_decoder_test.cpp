@@ -137,6 +137,23 @@ TEST(MetadataDecoder, RefusesMalformedInput) {
     for (const Case& c : cases) EXPECT_EQ(_errorKind(c.bytes), c.kind) << c.what;
 }
 
+TEST(MetadataDecoder, ATypeIdBeyondThirtyTwoBitsIsRefusedNotNarrowed) {
+    const Bytes good = MetadataBuilder::zuvoRuntime().bytes();
+    ASSERT_EQ(good.at(6), 0x00);  // type 0's id, compact 0
+    const auto withFirstId = [&](const Bytes& id) {
+        Bytes b(good.begin(), good.begin() + 6);
+        b.insert(b.end(), id.begin(), id.end());
+        b.insert(b.end(), good.begin() + 7, good.end());
+        return b;
+    };
+    // 2^32 and 2^32 + 2^33 narrow to 0, the id they replace: decoded as 0 they would pass.
+    EXPECT_EQ(_errorKind(withFirstId({0x07, 0x00, 0x00, 0x00, 0x00, 0x01})), "format");
+    EXPECT_EQ(_errorKind(withFirstId({0x07, 0x00, 0x00, 0x00, 0x00, 0x03})), "format");
+    EXPECT_EQ(_errorKind(withFirstId({0x17, 0, 0, 0, 0, 0, 0, 0, 0, 1})), "format");  // 2^64
+    // The same id in its short form still decodes.
+    EXPECT_EQ(_errorKind(withFirstId({0x00})), "decoded");
+}
+
 TEST(MetadataDecoder, RefusesUnknownStorageAndHasherIndices) {
     MetadataBuilder b;
     b.pallets = {{"P", 0, std::nullopt, false,

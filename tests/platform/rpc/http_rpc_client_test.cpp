@@ -83,6 +83,31 @@ TEST(HttpRpcClient, OnePostPerRequestWithResultsAndErrorsApart) {
     EXPECT_EQ(*stub.received()[1].find("jsonrpc"), json::Value("2.0"));
 }
 
+TEST(HttpRpcClient, AReplyIsTakenOnlyWhenItCarriesTheRequestsOwnId) {
+    // The first request has id 0; each row answers it with another id, or none.
+    const std::string answers[] = {
+        R"({"jsonrpc":"2.0","id":1,"result":"ZUVO"})",
+        R"({"jsonrpc":"2.0","id":-1,"result":"ZUVO"})",
+        R"({"jsonrpc":"2.0","id":"0","result":"ZUVO"})",
+        R"({"jsonrpc":"2.0","id":null,"result":"ZUVO"})",
+        R"({"jsonrpc":"2.0","result":"ZUVO"})",
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer);
+        HttpStub stub([&](const json::Value&) { return HttpStub::Response{200, "", answer}; });
+        rpc::HttpRpcClient client(stub.url());
+        try {
+            runTask(client.request("system_chain"), 5000);
+            ADD_FAILURE() << "a reply to another request was taken";
+        } catch (const errors::HttpError& e) {
+            EXPECT_THAT(e.text(), ::testing::HasSubstr("does not answer the request"));
+        }
+    }
+    HttpStub own([](const json::Value&) { return HttpStub::Response{200, "", R"({"jsonrpc":"2.0","id":0,"result":"ZUVO"})"}; });
+    rpc::HttpRpcClient client(own.url());
+    EXPECT_EQ(runTask(client.request("system_chain"), 5000).result, json::Value("ZUVO"));
+}
+
 TEST(HttpRpcClient, ABodyOverTheMessageLimitFailsTheRequest) {
     HttpStub stub([](const json::Value& request) {
         return HttpStub::Response{200, "", replyTo(request, R"("result":"0x)" + std::string(8192, 'a') + R"(")")};

@@ -199,6 +199,32 @@ TEST(WebSocketRpcClient, DeliversNoticesInOrderOnTheirOwnStreams) {
     EXPECT_EQ(runTask(a.subscription->next(), kLimitMs), std::nullopt);
 }
 
+TEST(WebSocketRpcClient, ASubscriptionIdThatIsANumberOpensItsStreamAndRoutesItsNotices) {
+    TestNode node;
+    node.numericWatchIds = true;
+    const std::string h1 = "0x" + std::string(64, '1');
+    node.setWatchStatuses({json::Value("ready")});
+    auto client = connectTo(node);
+    auto a = runTask(client->submitAndWatchExtrinsic("0x01"), kLimitMs);
+    auto b = runTask(client->submitAndWatchExtrinsic("0x02"), kLimitMs);
+    ASSERT_FALSE(a.reply.hasError());
+    ASSERT_TRUE(a.subscription && b.subscription);
+    EXPECT_EQ(a.subscription->id(), "7000");
+    EXPECT_EQ(b.subscription->id(), "7001");
+    node.sendNotice("7001", json::Map{{"inBlock", h1}});
+    node.sendNotice("7000", json::Value("dropped"));
+
+    using Kind = rpc::TransactionStatus::Kind;
+    const auto next = [](const std::shared_ptr<rpc::Subscription>& s) {
+        auto notice = runTask(s->next(), kLimitMs);
+        return notice && notice->status ? std::optional<Kind>(notice->status->kind) : std::nullopt;
+    };
+    EXPECT_EQ(next(a.subscription), Kind::ready);
+    EXPECT_EQ(next(a.subscription), Kind::dropped);
+    EXPECT_EQ(next(b.subscription), Kind::ready);
+    EXPECT_EQ(next(b.subscription), Kind::inBlock);
+}
+
 TEST(WebSocketRpcClient, ARefusedWatchGivesTheErrorAndNoStream) {
     TestNode node;
     node.setExtrinsicValidator([](const auto&, const auto&) { return zuvo::testing::ExtrinsicVerdict::refuse("bad proof"); });

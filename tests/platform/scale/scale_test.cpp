@@ -38,6 +38,10 @@ TEST(Compact, RoundTripsWithMinimalExactSizes) {
         const Bytes bytes = encodeCompact(c.value);
         EXPECT_EQ(hex::encode(bytes), c.hex) << c.value;
         EXPECT_EQ(compactSize(c.value), bytes.size()) << c.value;
+        // The 64-bit overload (lengths and size hints) has the same boundaries.
+        if (c.value <= BigInt(UINT64_MAX)) {
+            EXPECT_EQ(compactSize(static_cast<uint64_t>(c.value)), bytes.size()) << c.value;
+        }
         ByteInput in(bytes);
         EXPECT_EQ(readCompact(in), c.value);
         EXPECT_TRUE(in.atEnd());
@@ -121,6 +125,38 @@ TEST(Sequences, LengthPrefixBeyondTheInputFailsBeforeAllocating) {
         ByteInput in(bytes);
         EXPECT_THROW(readSequence<uint32_t>(in, [](ByteInput& i) { return readU32(i); }, 4), errors::RangeError);
     }
+    {
+        // 2^60 elements: reserving room for them would fail on its own, so only the early check passes.
+        Bytes huge = hex::decode("0x130000000000000010");
+        huge.resize(huge.size() + 10, 0xaa);
+        ByteInput in(huge);
+        EXPECT_THROW(readSequence<uint32_t>(in, [](ByteInput& i) { return readU32(i); }, 4), errors::RangeError);
+    }
+}
+
+TEST(Sequences, ElementsOfNoSizeAreCountedUpToTwoToTheTwentyFour) {
+    const BigInt limit = BigInt(1) << 24;
+    {
+        const Bytes bytes = encodeCompact(limit);
+        ByteInput in(bytes);
+        EXPECT_EQ(readCompactLength(in, 0), static_cast<size_t>(limit));
+    }
+    {
+        const Bytes bytes = encodeCompact(limit + 1);
+        ByteInput in(bytes);
+        EXPECT_THROW(readCompactLength(in, 0), errors::RangeError);
+    }
+}
+
+TEST(Compact, TheLargestCompactHasSixtySevenBytes) {
+    const BigInt largest = (BigInt(1) << 536) - 1;
+    const Bytes bytes = encodeCompact(largest);
+    ASSERT_EQ(bytes.size(), 68u);
+    EXPECT_EQ(bytes[0], 0xff);
+    ByteInput in(bytes);
+    EXPECT_EQ(readCompact(in), largest);
+    EXPECT_THROW(compactSize(largest + 1), errors::ArgumentError);
+    EXPECT_THROW(encodeCompact(largest + 1), errors::ArgumentError);
 }
 
 TEST(Flags, AnyNonZeroByteReadsTrueAndWritesBackAsOne) {

@@ -229,6 +229,28 @@ TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) 
     }
 }
 
+TEST_F(SecureStoreFileTest, AFileThatExistsButCannotBeOpenedIsAnErrorNotAnEmptyStore) {
+    // A symbolic link to itself: the path exists, but opening it fails with ELOOP.
+    std::filesystem::create_directories(file().parent_path());
+    std::filesystem::create_symlink(kFileName, file());
+    auto store = open();
+    for (int op = 0; op < 3; ++op) {
+        try {
+            if (op == 0) runTask(store->read("a"));
+            if (op == 1) runTask(store->write("a", std::string("2")));
+            if (op == 2) runTask(store->remove("a"));
+            ADD_FAILURE() << "operation " << op << " did not fail";
+        } catch (const FileSystemError& e) {
+            EXPECT_EQ(e.text().rfind("FileSystemException: Cannot open the secure store file", 0), 0u) << e.text();
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(file())));
+    EXPECT_EQ(std::filesystem::read_symlink(file()), kFileName) << "the link was replaced";
+    const auto entries = std::distance(std::filesystem::directory_iterator(file().parent_path()),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1) << "no temporary file is left beside it";
+}
+
 TEST_F(SecureStoreFileTest, AParseFailureNamesTheCauseWithoutQuotingTheDecryptedText) {
     const std::string phrase = "bottom drive obey lake curtain smoke basket hold race lonely fit walk";
     const std::vector<std::string> contents = {

@@ -271,6 +271,11 @@ void TestNode::setWatchStatuses(std::vector<json::Value> statuses, bool firstBef
 
 void TestNode::setWatchHook(WatchHook hook) { _watchHook = std::move(hook); }
 
+json::Value TestNode::_wireId(const std::string& id) const {
+    if (numericWatchIds) return json::Value(static_cast<int64_t>(std::stoll(id)));
+    return json::Value(id);
+}
+
 void TestNode::sendNoticeError(const std::string& subscriptionId, int64_t code, std::string message) {
     auto it = _watchConnections.find(subscriptionId);
     if (it == _watchConnections.end()) return;
@@ -279,7 +284,7 @@ void TestNode::sendNoticeError(const std::string& subscriptionId, int64_t code, 
     json::Map error{{"code", code}, {"message", std::move(message)}};
     _send(connection, json::Map{{"jsonrpc", "2.0"},
                                 {"method", "author_extrinsicUpdate"},
-                                {"params", json::Map{{"subscription", subscriptionId}, {"error", std::move(error)}}}});
+                                {"params", json::Map{{"subscription", _wireId(subscriptionId)}, {"error", std::move(error)}}}});
 }
 
 void TestNode::_sendWatchNotice(const std::string& subscription, const WatchNotice& notice) {
@@ -309,7 +314,7 @@ void TestNode::sendNotice(const std::string& subscriptionId, json::Value status)
     if (!connection) return;
     _send(connection, json::Map{{"jsonrpc", "2.0"},
                                 {"method", "author_extrinsicUpdate"},
-                                {"params", json::Map{{"subscription", subscriptionId}, {"result", std::move(status)}}}});
+                                {"params", json::Map{{"subscription", _wireId(subscriptionId)}, {"result", std::move(status)}}}});
 }
 
 void TestNode::dropConnections() {
@@ -424,7 +429,9 @@ void TestNode::_send(const std::shared_ptr<_Connection>& connection, const json:
 void TestNode::_answer(const std::shared_ptr<_Connection>& connection, const NodeRequest& request) {
     _Answer answer = _normalAnswer(connection, request);
     const bool watch = request.method == "author_submitAndWatchExtrinsic" && !answer.error;
-    const std::string subscription = watch ? answer.result->asString() : std::string();
+    const std::string subscription =
+        !watch ? std::string()
+               : answer.result->isInt() ? std::to_string(answer.result->asInt()) : answer.result->asString();
     json::Map reply{{"jsonrpc", "2.0"}, {"id", request.id}};
     if (answer.error) {
         json::Map error{{"code", answer.error->first}, {"message", answer.error->second}};
@@ -588,18 +595,19 @@ TestNode::_Answer TestNode::_normalAnswer(const std::shared_ptr<_Connection>& co
             return fail(verdict.code, verdict.message);
         }
         if (method == "author_submitExtrinsic") return ok(hex::encode(crypto::blake2b256(bytes)));
-        const std::string id = "watch-" + std::to_string(_watchIds.size());
+        const std::string id = numericWatchIds ? std::to_string(7000 + _watchIds.size())
+                                               : "watch-" + std::to_string(_watchIds.size());
         _watchIds.push_back(id);
         _watchConnections[id] = connection;
         if (_watchHook) {
             // The hook may add blocks and read the node; what it gives goes out after the reply.
             _hookNotices[id] = _watchHook(WatchedSubmission{bytes, id}, *this);
         }
-        return ok(id);
+        return ok(_wireId(id));
     }
     if (method == "author_unwatchExtrinsic") {
-        if (params.size() != 1 || !params[0].isString()) return fail(-32602, "Invalid params");
-        const std::string id = params[0].asString();
+        if (params.size() != 1 || !(params[0].isString() || params[0].isInt())) return fail(-32602, "Invalid params");
+        const std::string id = params[0].isInt() ? std::to_string(params[0].asInt()) : params[0].asString();
         const bool known = _watchConnections.erase(id) > 0;
         if (known) _unwatched.push_back(id);
         return ok(known);

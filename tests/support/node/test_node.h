@@ -202,6 +202,8 @@ public:
     /// Sends one "author_extrinsicUpdate" notice now.
     void sendNotice(const std::string& subscriptionId, platform::json::Value status);
     const std::vector<std::string>& watchIds() const { return _watchIds; }
+    /// Watches get numbers for ids ("7000", "7001", …, sent as JSON numbers) instead of texts.
+    bool numericWatchIds = false;
     const std::vector<std::string>& unwatchedIds() const { return _unwatched; }
 
     /// Closes every client socket at once.
@@ -236,6 +238,8 @@ private:
     const StorageMap* _stateFor(const platform::json::List& params, size_t hashIndex, std::string& error) const;
     std::optional<NodeScript> _takeScript(const std::string& method);
     std::vector<std::string> _methodNames() const;
+    /// A watch's id as it goes out on the wire.
+    platform::json::Value _wireId(const std::string& id) const;
 
     Transport _transport;
     std::unique_ptr<TestCertificate> _certificate;

@@ -93,11 +93,17 @@ TEST(AccountKeyPair, InvalidPhraseIsAnArgumentErrorWithoutThePhrase) {
     }
 }
 
-TEST(AccountKeyPair, MovedPairKeepsSigning) {
+TEST(AccountKeyPair, AMovedPairKeepsSigningAndItsSourceHoldsNoKey) {
     auto first = AccountKeyPair::fromPhrase(_phrase);
     const PublicKey key = first.publicKey();
     AccountKeyPair second = std::move(first);
     EXPECT_EQ(second.publicKey(), key);
+    EXPECT_EQ(first.publicKey(), PublicKey{});  // NOLINT(bugprone-use-after-move): the source is wiped
+    auto third = AccountKeyPair::fromMiniSecret(std::array<uint8_t, 32>{1});
+    third = std::move(second);
+    EXPECT_EQ(third.publicKey(), key);
+    EXPECT_EQ(second.publicKey(), PublicKey{});  // NOLINT(bugprone-use-after-move)
+    second = std::move(third);
     const auto message = _message(5);
     EXPECT_TRUE(AccountKeyPair::verify(key, message, second.sign(message)));
     EXPECT_EQ(ss58::decode(second.address()).publicKey, key);

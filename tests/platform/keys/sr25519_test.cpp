@@ -40,6 +40,10 @@ TEST(Sr25519, ExpandsAMiniSecretIntoItsClampedScalarAndItsNonceSeed) {
          "0x95d50586dd4aa363ead4e2b4128aca278ad175b296c9bb6de0ac2117b241a4af"},
         {_countingBytes(), "0x87d29d94134be13d30adc66e053ca9aab38d02c8db5bc23cb4249ef0e3dff10d",
          "0xa9d71862a3e5746b571be3d187b0041046f52ebd850c7cbd5fde8ee38473b649"},
+        // The top bit of the low half is set here and must be cleared.
+        {_fixed<32>("0xfefefefefefefefefefefefefefefefefefefefefefefefefefefefefefefe01"),
+         "0x8d4b952d49dacf162ef29a72e498a880b7e4c1423a00dfcc2195c9c3da786409",
+         "0x69fe8ea44e9bee3a3f1b45f15de2c00e439f1bf1e204b02e956a6699d23bb343"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -79,5 +83,38 @@ TEST(Sr25519, TheSignaturesNonceDrawsOnTheNonceSeedTheMessageAndTheWitnessRandom
         SCOPED_TRACE(c.change);
         EXPECT_FALSE(std::equal(base.begin(), base.begin() + 32, c.signature.begin()));
         EXPECT_TRUE(sr25519::verify(publicKey, c.message, c.signature));
+    }
+}
+
+// With the identity or an undecodable public key k·A has no value of its own; a signature built
+// around that must still fail: s = l is not canonical, and an undecodable key is refused before R
+// is compared with s·B.
+TEST(Sr25519, SignaturesAgainstDegenerateKeysAreRefused) {
+    const std::array<uint8_t, 32> groupOrder = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
+                                                0xa2, 0xde, 0xf9, 0xde, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10};
+    const std::array<uint8_t, 32> one{1};
+    const auto basePoint = sr25519::publicKeyOf(one);
+    auto signatureOf = [](const std::array<uint8_t, 32>& r, const std::array<uint8_t, 32>& s) {
+        std::array<uint8_t, 64> out{};
+        std::copy(r.begin(), r.end(), out.begin());
+        std::copy(s.begin(), s.end(), out.begin() + 32);
+        out[63] |= 0x80;
+        return out;
+    };
+    std::array<uint8_t, 32> undecodable{};
+    undecodable.fill(0xff);
+    struct Case {
+        const char* name;
+        std::array<uint8_t, 32> publicKey;
+        std::array<uint8_t, 64> signature;
+    };
+    const Case cases[] = {
+        {"identity key, R identity, s = l", std::array<uint8_t, 32>{}, signatureOf({}, groupOrder)},
+        {"undecodable key, R = B, s = 1", undecodable, signatureOf(basePoint, one)},
+    };
+    const std::vector<uint8_t> message = {1, 2, 3};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(sr25519::verify(c.publicKey, message, c.signature)) << c.name;
     }
 }

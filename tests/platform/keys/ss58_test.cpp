@@ -67,6 +67,7 @@ TEST(Ss58, MalformedAddresses) {
         {_withChecksum(shortBody), "the payload is not a 32-byte public key"},
         {_withChecksum(highPrefix), "unsupported prefix byte"},
         {_withChecksum(twoByteSmallPrefix), "two-byte form of a one-byte prefix"},
+        {base58::encode(std::vector<uint8_t>{0x45}), "wrong length"},  // the first of two prefix bytes alone
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

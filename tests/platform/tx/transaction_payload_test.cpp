@@ -44,6 +44,7 @@ TEST(MortalEra, EncodesThePhaseOfTheReferenceBlock) {
         {64, 63, "0xf503"},
         {65, 1000, "0x8606"},     // period rounded up to 128
         {1, 5, "0x1100"},         // at least 4
+        {2, 6, "0x2100"},         // a period of 2 is 4 as well: phase 2, not 0
         {8192, 8191, "0xfcff"},   // phases above 4096 are quantised
         {1'000'000, 7, "0x0f00"}, // at most 65536, phase quantised to 0
     };

@@ -207,6 +207,24 @@ TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) 
         {"invalid UTF-8", [](SecureStoreFileTest& t) { t.plantFile("{\"a\":\"\xff\"}"); }, "FormatException: "},
         {"not an object", [](SecureStoreFileTest& t) { t.plantFile(R"(["a","1"])"); },
          "FormatException: JSON is not an object."},
+        // A symbolic link to itself: the path exists, but opening it fails with ELOOP. It is no
+        // empty store: the wallet never starts a first run over it.
+        {"a link to itself", [](SecureStoreFileTest& t) {
+             std::filesystem::create_directories(t.file().parent_path());
+             std::filesystem::create_symlink(kFileName, t.file());
+         },
+         "FileSystemException: Cannot open the secure store file"},
+    };
+    // What the folder holds: each name, and where a link points.
+    const auto listing = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(file().parent_path())) {
+            std::string name = entry.path().filename().string();
+            if (entry.is_symlink()) name += " -> " + std::filesystem::read_symlink(entry.path()).string();
+            names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +232,7 @@ TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) 
         protector()->failWith(std::nullopt);
         c.prepare(*this);
         const auto before = readFileBytes(file());
+        const auto held = listing();
         auto store = open();
         for (int op = 0; op < 3; ++op) {
             try {
@@ -226,29 +245,8 @@ TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) 
             }
         }
         EXPECT_EQ(readFileBytes(file()), before);
+        EXPECT_EQ(listing(), held) << "the file was replaced, or a temporary file was left beside it";
     }
-}
-
-TEST_F(SecureStoreFileTest, AFileThatExistsButCannotBeOpenedIsAnErrorNotAnEmptyStore) {
-    // A symbolic link to itself: the path exists, but opening it fails with ELOOP.
-    std::filesystem::create_directories(file().parent_path());
-    std::filesystem::create_symlink(kFileName, file());
-    auto store = open();
-    for (int op = 0; op < 3; ++op) {
-        try {
-            if (op == 0) runTask(store->read("a"));
-            if (op == 1) runTask(store->write("a", std::string("2")));
-            if (op == 2) runTask(store->remove("a"));
-            ADD_FAILURE() << "operation " << op << " did not fail";
-        } catch (const FileSystemError& e) {
-            EXPECT_EQ(e.text().rfind("FileSystemException: Cannot open the secure store file", 0), 0u) << e.text();
-        }
-    }
-    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(file())));
-    EXPECT_EQ(std::filesystem::read_symlink(file()), kFileName) << "the link was replaced";
-    const auto entries = std::distance(std::filesystem::directory_iterator(file().parent_path()),
-                                       std::filesystem::directory_iterator());
-    EXPECT_EQ(entries, 1) << "no temporary file is left beside it";
 }
 
 TEST_F(SecureStoreFileTest, AParseFailureNamesTheCauseWithoutQuotingTheDecryptedText) {

@@ -20,6 +20,9 @@ namespace {
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr int kSaveAttempts = 3;
+/// A save's temporary file: the store's name, this mark, and what mkostemp makes of six X.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryUnique = 6;
 
 std::string _describe(std::string_view what, const std::filesystem::path& where, int error) {
     return std::string(what) + " " + where.string() + ": " + std::strerror(error);
@@ -95,7 +98,7 @@ void _writeAll(int fd, const crypto::Bytes& bytes, const std::filesystem::path& 
 /// Each save makes a file of its own (created anew, never opened if it exists), so no two saves
 /// ever write into one temporary file.
 void _replaceAtomically(const std::filesystem::path& file, const crypto::Bytes& bytes) {
-    std::string name = file.string() + ".tmp-XXXXXX";
+    std::string name = file.string() + std::string(kTemporaryMark) + std::string(kTemporaryUnique, 'X');
     const int created = ::mkostemp(name.data(), O_CLOEXEC);
     if (created < 0) throw FileSystemError(_describe("Cannot create a temporary file beside", file, errno));
     const std::filesystem::path temporary = name;
@@ -118,6 +121,16 @@ void _replaceAtomically(const std::filesystem::path& file, const crypto::Bytes& 
 }
 
 } // namespace
+
+bool isSaveTemporaryName(std::string_view name, std::string_view storeName) {
+    if (name.size() != storeName.size() + kTemporaryMark.size() + kTemporaryUnique) return false;
+    if (!name.starts_with(storeName) || name.substr(storeName.size(), kTemporaryMark.size()) != kTemporaryMark) return false;
+    for (const char c : name.substr(storeName.size() + kTemporaryMark.size())) {
+        const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letterOrDigit) return false;
+    }
+    return true;
+}
 
 std::filesystem::path canonicalStorePath(const std::filesystem::path& file) {
     std::error_code error;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 namespace zuvo::platform::store {
 
@@ -20,6 +21,10 @@ public:
 /// The store file's path as every store object and lock of it names it: canonical where the
 /// folders exist, otherwise absolute and normalised.
 std::filesystem::path canonicalStorePath(const std::filesystem::path& file);
+
+/// Whether `name` is a temporary file that a save of the store file named `storeName` makes
+/// beside it; one that is still there after the save was cut short.
+bool isSaveTemporaryName(std::string_view name, std::string_view storeName);
 
 /// Makes the store file's folder (and any missing parents) private to the user; a folder that
 /// exists is made private too.

@@ -34,20 +34,6 @@ std::string _failure(std::string_view what, const std::filesystem::path& where, 
     return std::string(what) + " " + where.string() + ": " + std::strerror(error);
 }
 
-/// Whether `name` is one of the temporary files the saves of `storeName` make: the store's name,
-/// ".tmp-" and six letters or digits.
-bool _isSaveLeftover(std::string_view name, std::string_view storeName) {
-    constexpr std::string_view kMark = ".tmp-";
-    constexpr size_t kUnique = 6;
-    if (name.size() != storeName.size() + kMark.size() + kUnique) return false;
-    if (!name.starts_with(storeName) || name.substr(storeName.size(), kMark.size()) != kMark) return false;
-    for (const char c : name.substr(storeName.size() + kMark.size())) {
-        const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!letterOrDigit) return false;
-    }
-    return true;
-}
-
 /// Removes the leftovers of saves cut short from the folder open as `folderFd`. Only the lock's
 /// holder may: another process's temporary files may be a save in progress.
 void _removeSaveLeftovers(int folderFd, const std::filesystem::path& folder, const std::string& storeName) {
@@ -62,7 +48,7 @@ void _removeSaveLeftovers(int folderFd, const std::filesystem::path& folder, con
     ::rewinddir(entries);
     std::vector<std::string> leftovers;
     while (const dirent* entry = ::readdir(entries)) {
-        if (_isSaveLeftover(entry->d_name, storeName)) leftovers.emplace_back(entry->d_name);
+        if (isSaveTemporaryName(entry->d_name, storeName)) leftovers.emplace_back(entry->d_name);
     }
     ::closedir(entries);
     for (const std::string& name : leftovers) {

@@ -44,8 +44,8 @@ private:
     enum class _Action { send, estimateFee };
 
     /// What the gate hands on once every check passed; the action wipes `phrase` however it
-    /// ends. `node` is the connection as the check
-    /// proved it; the action uses it to its end, whatever happens to the shared one meanwhile.
+    /// ends. `node` is the connection as the check proved it; the action uses it to its end,
+    /// whatever happens to the shared one meanwhile.
     struct _Cleared {
         core::WalletAccount account;
         core::Amount amount;

@@ -2,9 +2,10 @@
 
 #include "core/main/start_up.h"
 #include "platform/errors/errors.h"
+#include "platform/ui/dialogs.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QDialog>
 
 #include <cstdio>
 #include <string>
@@ -16,10 +17,10 @@ namespace {
 void _explainAndEnd(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     std::fflush(stderr);
-    auto* box = new QMessageBox(QMessageBox::Information, "ZUVO Wallet", text, QMessageBox::Ok);
-    box->setTextFormat(Qt::PlainText);
+    // The wallet's own message dialog, in its theme like every other; its text is plain.
+    QDialog* box = platform::ui::messageDialog(nullptr, "ZUVO Wallet", text, 360);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::finished, qApp, [] { QApplication::exit(1); });
+    QObject::connect(box, &QDialog::finished, qApp, [] { QApplication::exit(1); });
     box->open();
 }
 

@@ -140,3 +140,28 @@ TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlock
     EXPECT_EQ(next.exitCode(), 0) << nextSaid.toStdString();
     EXPECT_TRUE(nextSaid.contains("first-frame monotonic_ns=")) << nextSaid.toStdString();
 }
+
+TEST(SingleWallet, AStoreFolderThatCannotBeMadeIsSaidAndTheWalletWaitsForItsMessageToBeRead) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    fs::create_directories(fs::path(home.path().toStdString()) / "run");
+    // The data folder is a file.
+    std::ofstream(fs::path(home.path().toStdString()) / "data") << "a file, not a folder";
+
+    QProcess wallet;
+    wallet.setProcessEnvironment(walletEnvironment(home.path(), true));
+    wallet.start(ZUVO_WALLET_PROGRAM, {});
+    ASSERT_TRUE(wallet.waitForStarted(10'000));
+    QByteArray said;
+    ASSERT_TRUE(zuvo::testing::spinUntil([&] {
+        said += wallet.readAllStandardError();
+        return said.contains("The wallet could not start.\n\nFileSystemException: ");
+    }, 30'000)) << said.toStdString();
+    // Its message is on screen until it is read: the program neither ends silently nor goes on.
+    EXPECT_FALSE(wallet.waitForFinished(1'500)) << "exit code " << wallet.exitCode() << ": " << said.toStdString();
+    said += wallet.readAllStandardError();
+    EXPECT_FALSE(said.contains("first-frame")) << said.toStdString();
+    wallet.kill();
+    ASSERT_TRUE(wallet.waitForFinished(10'000));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(home.path().toStdString()) / "data"));
+}

@@ -7,17 +7,18 @@
 #include "platform/store/secure_store_file.h"
 #include "platform/ui/navigator.h"
 
+#include "support/debug_lines.h"
 #include "support/wallet/wallet_harness.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace zuvo::core {
 namespace {
@@ -130,9 +131,10 @@ TEST(StartUpTest, AFailingStoreEndsStartUpWithAMessageAndWritesNothing) {
         QObject::connect(&launcher, &WalletLauncher::exitRequested, [&](int code) { exitCode = code; });
         launcher.start();
         ASSERT_TRUE(spinUntil([&] { return launcher.failureBox() != nullptr; })) << c.what;
-        QMessageBox* box = launcher.failureBox();
+        QDialog* box = launcher.failureBox();
         EXPECT_TRUE(box->isVisible());
-        EXPECT_FALSE(box->text().isEmpty());
+        EXPECT_TRUE(hasLabel(box, "ZUVO Wallet"));
+        EXPECT_TRUE(labelTexts(box).join("\n").contains("The wallet could not start.\n\n")) << c.what;
         EXPECT_EQ(launcher.app(), nullptr) << c.what;
         for (const auto& call : wallet.store.calls()) {
             EXPECT_EQ(call.kind, FakeSecureStore::Call::Kind::Read) << c.what << ": " << call.key;
@@ -164,8 +166,8 @@ TEST(StartUpTest, AStoreFileThatCannotBeOpenedEndsStartUpAndIsLeftAlone) {
     launcher.start();
     ASSERT_TRUE(spinUntil([&] { return launcher.failureBox() != nullptr; }));
     EXPECT_EQ(launcher.app(), nullptr);
-    EXPECT_TRUE(launcher.failureBox()->text().contains("Cannot open the secure store file"))
-        << launcher.failureBox()->text().toStdString();
+    const QString said = labelTexts(launcher.failureBox()).join("\n");
+    EXPECT_TRUE(said.contains("Cannot open the secure store file")) << said.toStdString();
     EXPECT_EQ(std::filesystem::read_symlink(file), "store.dat") << "the store file was replaced";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     launcher.failureBox()->accept();
@@ -187,8 +189,8 @@ TEST(StartUpTest, TheMessageCarriesTheErrorText) {
         expected = platform::errors::errorText(e);
     }
     ASSERT_FALSE(expected.empty());
-    EXPECT_TRUE(launcher.failureBox()->text().contains(QString::fromStdString(expected)))
-        << launcher.failureBox()->text().toStdString();
+    const QString said = labelTexts(launcher.failureBox()).join("\n");
+    EXPECT_TRUE(said.contains("The wallet could not start.\n\n" + QString::fromStdString(expected))) << said.toStdString();
     launcher.failureBox()->accept();
     settle();
 }
@@ -328,6 +330,27 @@ TEST_F(UnlockTest, AFailingPinCheckEndsBusyAndShowsTheError) {
     ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr) << "the next attempt works";
 }
 
+TEST(UnlockOnThisPlatform, ThePlatformsAuthenticatorLeavesTheUnlockScreenWaitingForThePin) {
+    DebugLines debug;
+    WalletHarness wallet;
+    wallet.platformAuthenticator = true;
+    wallet.storeWithPin("1357");
+    wallet.start();
+    auto* unlock = wallet.waitFor<PinUnlockScreen>();
+    ASSERT_NE(unlock, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return debug.countStartingWith("Biometric / device auth unlock failed: ") == 1; }));
+    EXPECT_TRUE(debug.anyContains("LocalAuth unlock: canCheck=false, isSupported=false, availableBiometrics=[]"));
+    EXPECT_TRUE(debug.anyContains("Biometric / device auth unlock failed: DeviceAuthException(NoHardware): "));
+    settle();
+    EXPECT_EQ(wallet.shown<PinUnlockScreen>(), unlock) << "no unlock without the PIN";
+    EXPECT_FALSE(wallet.app().scope().get<KeyStore>().isUnlocked());
+    EXPECT_TRUE(wallet.snackBars().isEmpty());
+
+    typeInto(findField(unlock, "PIN"), "1357");
+    click(findButton(unlock, "Unlock"));
+    ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+}
+
 // ---- Sensitive-action authentication ----
 
 class SensitiveAuthTest : public ::testing::Test {
@@ -455,6 +478,41 @@ TEST_F(SensitiveAuthTest, APromptTakenAwayWithItsScreenAnswersNothing) {
     ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(result->ok);
     EXPECT_TRUE(wallet.snackBars().isEmpty());
+}
+
+TEST(SensitiveAuthOnThisPlatform, ThePlatformsAuthenticatorAlwaysAsksForThePin) {
+    DebugLines debug;
+    WalletHarness wallet;
+    wallet.platformAuthenticator = true;
+    wallet.storeWithPin("8642");
+    wallet.start();
+    auto* unlock = wallet.waitFor<PinUnlockScreen>();
+    ASSERT_NE(unlock, nullptr);
+    typeInto(findField(unlock, "PIN"), "8642");
+    click(findButton(unlock, "Unlock"));
+    ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+    auto* caller = new StubHomeScreen;
+    wallet.navigator().push(caller);
+    settle();
+
+    for (const char* pin : {"1111", "8642"}) {
+        std::optional<AuthResult> result;
+        auto task = [](platform::ui::Screen* screen, std::optional<AuthResult>& out) -> QCoro::Task<> {
+            out = co_await authenticateWalletForSensitiveAction(screen, "Authenticate to send ZUVO");
+        }(caller, result);
+        QDialog* prompt = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; }, 5'000)) << "the PIN is asked for";
+        EXPECT_EQ(prompt->windowTitle(), "Enter PIN");
+        typeInto(findField(prompt, "PIN"), pin);
+        click(findButton(prompt, "OK"));
+        ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result->ok, std::string(pin) == "8642") << pin;
+        EXPECT_EQ(result->pin, result->ok ? std::optional<std::string>(pin) : std::nullopt);
+        settle();
+    }
+    EXPECT_EQ(wallet.snackBars(), QStringList{"Invalid PIN"});
+    EXPECT_EQ(debug.countStartingWith("Biometric / device auth error: DeviceAuthException(NoHardware): "), 2u);
+    EXPECT_TRUE(wallet.auth->reasons.empty()) << "the scripted authenticator was never asked";
 }
 
 // ---- Background auto-lock ----
@@ -602,6 +660,30 @@ TEST_F(AutoLockTest, AnAlreadyLockedWalletStaysAsItIs) {
     settle();
     EXPECT_EQ(nav().top(), route) << "the gate's route stays";
     EXPECT_EQ(wallet.shown<PinUnlockScreen>(), unlock);
+}
+
+TEST(AutoLockOnTheSystemClock, TimeAwayIsMeasuredInRealTime) {
+    // The real clock, with a short limit in place of 60 s: a short absence keeps the wallet
+    // unlocked, one past the limit locks it.
+    WalletHarness wallet;
+    wallet.clockOverride = &platform::async::systemClock();
+    wallet.adjustSettings = [](platform::settings::Settings& s) { s.autoLockAfter = 400ms; };
+    wallet.storeWithPin("9753");
+    wallet.auth->defaultAnswer = Answer::verified;
+    wallet.start();
+    ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+    KeyStore& keys = wallet.app().scope().get<KeyStore>();
+
+    wallet.app().didChangeAppLifecycleState(AppLifecycleState::hidden);
+    std::this_thread::sleep_for(100ms);
+    wallet.app().didChangeAppLifecycleState(AppLifecycleState::resumed);
+    EXPECT_TRUE(keys.isUnlocked()) << "100 ms away";
+
+    wallet.app().didChangeAppLifecycleState(AppLifecycleState::hidden);
+    std::this_thread::sleep_for(500ms);
+    wallet.app().didChangeAppLifecycleState(AppLifecycleState::resumed);
+    EXPECT_FALSE(keys.isUnlocked()) << "500 ms away, past the limit";
+    EXPECT_NE(qobject_cast<PinUnlockScreen*>(wallet.navigator().top()), nullptr);
 }
 
 } // namespace

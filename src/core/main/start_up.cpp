@@ -4,8 +4,7 @@
 #include "core/main/key_store.h"
 #include "platform/async/detach.h"
 #include "platform/errors/errors.h"
-
-#include <QMessageBox>
+#include "platform/ui/dialogs.h"
 
 namespace zuvo::core {
 
@@ -49,12 +48,12 @@ QCoro::Task<> WalletLauncher::_run() {
     }
     if (!self) co_return;
     // No screen works on partial state: the error is reported and the program ends.
-    auto* box = new QMessageBox(QMessageBox::Critical, "ZUVO Wallet", QString(kStartUpFailed) + "\n\n" + QString::fromStdString(failure),
-                                QMessageBox::Ok);
-    box->setTextFormat(Qt::PlainText);  // the error text may quote what a store or node held
+    // Plain text: the error may quote what a store or node held.
+    QDialog* box = platform::ui::messageDialog(nullptr, "ZUVO Wallet",
+                                               QString(kStartUpFailed) + "\n\n" + QString::fromStdString(failure), 360);
     box->setAttribute(Qt::WA_DeleteOnClose);
     _failureBox = box;
-    connect(box, &QMessageBox::finished, this, [this] { emit exitRequested(1); });
+    connect(box, &QDialog::finished, this, [this] { emit exitRequested(1); });
     box->open();
 }
 

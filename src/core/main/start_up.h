@@ -2,7 +2,7 @@
 
 #include "core/main/zuvo_wallet_app.h"
 
-#include <QMessageBox>
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 
@@ -15,8 +15,6 @@
 
 #include <memory>
 
-
-
 namespace zuvo::core {
 
 /// The first line of what a failed start-up shows, above the error's text.
@@ -28,7 +26,8 @@ inline constexpr const char* kStartUpFailed = "The wallet could not start.";
 QCoro::Task<std::unique_ptr<ZuvoWalletApp>> startWallet(WalletServices services, ConnectionRegistration registerConnection);
 
 /// Runs start-up for the program. On success the root window is shown; on failure a message
-/// box shows the error text and, once it is closed, exitRequested(1) asks the program to end.
+/// (in the wallet's own dialog) shows the error text and, once it is closed, exitRequested(1)
+/// asks the program to end.
 class WalletLauncher : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +38,8 @@ public:
 
     /// The root once start-up succeeded.
     ZuvoWalletApp* app() const { return _app.get(); }
-    /// The message box of a failed start-up while it is open.
-    QMessageBox* failureBox() const { return _failureBox.data(); }
+    /// The message of a failed start-up while it is open.
+    QDialog* failureBox() const { return _failureBox.data(); }
 
 signals:
     void started();
@@ -52,7 +51,7 @@ private:
     std::unique_ptr<WalletServices> _services;
     ConnectionRegistration _registerConnection;
     std::unique_ptr<ZuvoWalletApp> _app;
-    QPointer<QMessageBox> _failureBox;
+    QPointer<QDialog> _failureBox;
 };
 
 } // namespace zuvo::core

@@ -11,7 +11,11 @@
 
 #include <QCoroTimer>
 
+#include <optional>
 #include <stdexcept>
+#include <thread>
+
+#include <time.h>
 
 using namespace zuvo::platform;
 using namespace zuvo::platform::async;
@@ -185,4 +189,64 @@ TEST(Clock, SystemClockDelayRunsOnTheEventLoop) {
     const auto before = systemClock().monotonicNow();
     runTask(systemClock().delay(20ms));
     EXPECT_GE(systemClock().monotonicNow() - before, 15ms);
+}
+
+// The real clock, which every other test replaces with a fake one.
+
+TEST(SystemClock, SinceBootIsTheBootClockInNanoseconds) {
+    const auto bootNow = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_BOOTTIME, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const std::chrono::nanoseconds before = bootNow();
+    const std::chrono::nanoseconds read = systemClock().sinceBoot();
+    const std::chrono::nanoseconds after = bootNow();
+    EXPECT_LE(before, read);
+    EXPECT_LE(read, after);
+
+    // It moves at the pace of real time: 100 ms asleep are 100 ms more, not a tenth or a
+    // thousandth of it.
+    const std::chrono::nanoseconds start = systemClock().sinceBoot();
+    std::this_thread::sleep_for(100ms);
+    const std::chrono::nanoseconds moved = systemClock().sinceBoot() - start;
+    EXPECT_GE(moved, 100ms);
+    EXPECT_LT(moved, 1s);
+}
+
+TEST(SystemClock, MonotonicAndUtcTimeAreTheSystemsOwn) {
+    const auto steadyBefore = std::chrono::steady_clock::now();
+    const auto monotonic = systemClock().monotonicNow();
+    const auto steadyAfter = std::chrono::steady_clock::now();
+    EXPECT_LE(steadyBefore, monotonic);
+    EXPECT_LE(monotonic, steadyAfter);
+
+    const auto utcBefore = std::chrono::system_clock::now();
+    const auto utc = systemClock().utcNow();
+    const auto utcAfter = std::chrono::system_clock::now();
+    EXPECT_LE(utcBefore, utc);
+    EXPECT_LE(utc, utcAfter);
+}
+
+TEST(SystemClock, ACallbackAndADelayEndNearTheirTimeAndADroppedHandleNeverFires) {
+    // Every real limit of the wallet (the node's readiness, an operation's deadline, the metadata
+    // fetch's phases, the polls, the snack bar) is a callAfter of this clock: it must fire neither
+    // early nor late. The upper bound leaves room for a busy machine, not for twice the time.
+    constexpr auto kAfter = 400ms;
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::duration> firedAfter;
+    TimerHandle handle = systemClock().callAfter(kAfter, [&] { firedAfter = std::chrono::steady_clock::now() - start; });
+    bool droppedFired = false;
+    TimerHandle dropped = systemClock().callAfter(100ms, [&] { droppedFired = true; });
+    dropped.cancel();
+    ASSERT_TRUE(zuvo::testing::spinUntil([&] { return firedAfter.has_value(); }, 5'000));
+    EXPECT_GE(*firedAfter, kAfter);
+    EXPECT_LT(*firedAfter, kAfter + 300ms);
+    EXPECT_FALSE(droppedFired);
+
+    const auto delayStart = std::chrono::steady_clock::now();
+    runTask(systemClock().delay(kAfter));
+    const auto delayed = std::chrono::steady_clock::now() - delayStart;
+    EXPECT_GE(delayed, kAfter);
+    EXPECT_LT(delayed, kAfter + 300ms);
 }

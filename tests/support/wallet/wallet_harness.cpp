@@ -25,8 +25,9 @@ WalletHarness::~WalletHarness() {
 core::WalletServices WalletHarness::services() {
     core::WalletServices s;
     s.store = &store;
-    s.authenticators = fakeAuthenticatorFactory(auth);
+    s.authenticators = platformAuthenticator ? platform::auth::makePlatformAuthenticator : fakeAuthenticatorFactory(auth);
     s.makeHome = [this] { return makeHome(); };
+    if (adjustSettings) adjustSettings(s.settings);
     s.settings.clock = clockOverride ? clockOverride : &clock;
     return s;
 }

@@ -30,10 +30,14 @@ public:
     FakeClock clock;
     FakeSecureStore store;
     std::shared_ptr<FakeDeviceAuthScript> auth = std::make_shared<FakeDeviceAuthScript>();
+    /// Runs the platform's own device authenticator in place of the scripted one.
+    bool platformAuthenticator = false;
     /// What the gate and the PIN screens show as home; a stub unless a test sets it.
     std::function<platform::ui::Screen*()> makeHome;
     /// The clock the wallet runs on, when not `clock`.
     platform::async::Clock* clockOverride = nullptr;
+    /// Changes the settings the wallet runs with (the clock is set apart, above).
+    std::function<void(platform::settings::Settings&)> adjustSettings;
     /// Registers the node connection (none unless a test sets it).
     core::ConnectionRegistration registerConnection;
 

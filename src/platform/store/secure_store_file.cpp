@@ -164,8 +164,13 @@ SecureStoreFile::SecureStoreFile(std::filesystem::path file, std::shared_ptr<Dat
 
 bool SecureStoreFile::heldExclusively() const { return StoreLock::heldHere(_file); }
 
+void SecureStoreFile::_prepareFolder() const {
+    // A held store's folder is checked, never made: see StoreLock::requireHeldFolder.
+    if (!StoreLock::requireHeldFolder(_file)) ensureStoreFolder(_file);
+}
+
 QCoro::Task<json::Map> SecureStoreFile::_load() {
-    ensureStoreFolder(_file);
+    _prepareFolder();
     auto sealed = _readAll(_file);
     if (!sealed) co_return json::Map{};
     crypto::Bytes plain = co_await _protector->unprotect(std::move(*sealed));
@@ -192,7 +197,7 @@ QCoro::Task<> SecureStoreFile::_save(const json::Map& records) {
     std::string text = json::toCompact(json::Value(records));
     crypto::Bytes sealed = co_await _protector->protect(crypto::Bytes(text.begin(), text.end()));
     crypto::wipe(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
-    ensureStoreFolder(_file);
+    _prepareFolder();
     for (int attempt = 1;; ++attempt) {
         try {
             _replaceAtomically(_file, sealed);

@@ -51,6 +51,9 @@ public:
     bool heldExclusively() const override;
 
 private:
+    /// Makes the folder for a store this process does not hold; checks that a held store's
+    /// folder is still the one locked.
+    void _prepareFolder() const;
     /// The records in file order; an absent file is an empty map. Members that are not text are dropped.
     QCoro::Task<json::Map> _load();
     QCoro::Task<> _save(const json::Map& records);

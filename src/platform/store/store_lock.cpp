@@ -5,12 +5,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +20,15 @@ namespace zuvo::platform::store {
 
 namespace {
 
-/// The store files this process holds.
-std::set<std::string>& _held() {
-    static std::set<std::string> held;
+/// Which folder a lock holds: its device and inode, as when it was locked.
+struct _FolderIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+/// The store files this process holds, with their folders.
+std::map<std::string, _FolderIdentity>& _held() {
+    static std::map<std::string, _FolderIdentity> held;
     return held;
 }
 
@@ -37,7 +44,9 @@ std::string _failure(std::string_view what, const std::filesystem::path& where, 
 /// Removes the leftovers of saves cut short from the folder open as `folderFd`. Only the lock's
 /// holder may: another process's temporary files may be a save in progress.
 void _removeSaveLeftovers(int folderFd, const std::filesystem::path& folder, const std::string& storeName) {
-    const int listed = ::dup(folderFd);
+    // A descriptor of its own for the listing, closed with it; never inherited by a program
+    // started meanwhile, which would hold the folder's lock as long as it ran.
+    const int listed = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (listed < 0) throw FileSystemError(_failure("Cannot list the store's folder", folder, errno));
     DIR* entries = ::fdopendir(listed);
     if (entries == nullptr) {
@@ -48,7 +57,12 @@ void _removeSaveLeftovers(int folderFd, const std::filesystem::path& folder, con
     ::rewinddir(entries);
     std::vector<std::string> leftovers;
     while (const dirent* entry = ::readdir(entries)) {
-        if (isSaveTemporaryName(entry->d_name, storeName)) leftovers.emplace_back(entry->d_name);
+        if (!isSaveTemporaryName(entry->d_name, storeName)) continue;
+        // Saves make regular files only: a folder or a link of such a name is someone else's.
+        struct stat info {};
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+            leftovers.emplace_back(entry->d_name);
+        }
     }
     ::closedir(entries);
     for (const std::string& name : leftovers) {
@@ -75,7 +89,11 @@ std::optional<StoreLock> StoreLock::tryAcquire(const std::filesystem::path& stor
         if (error == EWOULDBLOCK) return std::nullopt;
         throw FileSystemError(_failure("Cannot lock the store's folder", folder, error));
     }
+    _FolderIdentity identity;
     try {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) throw FileSystemError(_failure("Cannot read the store's folder", folder, errno));
+        identity = {info.st_dev, info.st_ino};
         _removeSaveLeftovers(fd, folder, file.filename().string());
     } catch (...) {
         ::close(fd);
@@ -83,7 +101,7 @@ std::optional<StoreLock> StoreLock::tryAcquire(const std::filesystem::path& stor
     }
     {
         const std::lock_guard guard(_heldMutex());
-        _held().insert(file.string());
+        _held().insert_or_assign(file.string(), identity);
     }
     return StoreLock(file, fd);
 }
@@ -92,6 +110,27 @@ bool StoreLock::heldHere(const std::filesystem::path& storeFile) {
     const std::string file = canonicalStorePath(storeFile).string();
     const std::lock_guard guard(_heldMutex());
     return _held().contains(file);
+}
+
+bool StoreLock::requireHeldFolder(const std::filesystem::path& storeFile) {
+    const std::filesystem::path file = canonicalStorePath(storeFile);
+    _FolderIdentity locked;
+    {
+        const std::lock_guard guard(_heldMutex());
+        const auto found = _held().find(file.string());
+        if (found == _held().end()) return false;
+        locked = found->second;
+    }
+    const std::filesystem::path folder = file.parent_path();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        throw FileSystemError("The store's folder " + folder.string() + " is gone (" + std::strerror(errno) +
+                              "): it was removed or renamed while the wallet held it.");
+    }
+    if (info.st_dev != locked.device || info.st_ino != locked.inode) {
+        throw FileSystemError("The store's folder " + folder.string() + " was replaced while the wallet held it.");
+    }
+    return true;
 }
 
 StoreLock::StoreLock(StoreLock&& other) noexcept

@@ -28,6 +28,12 @@ public:
     /// Whether a lock of `storeFile` is held by this process now.
     static bool heldHere(const std::filesystem::path& storeFile);
 
+    /// For a store whose lock this process holds: whether its folder is still the one locked. A
+    /// folder removed, renamed or replaced since is a FileSystemError: it is never made again,
+    /// since a new folder would hold none of the store and no lock, for a second wallet to take.
+    /// False when this process does not hold the store's lock.
+    static bool requireHeldFolder(const std::filesystem::path& storeFile);
+
     StoreLock(StoreLock&& other) noexcept;
     StoreLock& operator=(StoreLock&& other) noexcept;
     StoreLock(const StoreLock&) = delete;

@@ -12,10 +12,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zuvo::platform;
@@ -151,4 +153,96 @@ TEST_F(StoreLockTest, TheHolderRemovesTheLeftoversOfSavesCutShortBeforeAnyReadAn
     EXPECT_EQ(contents(file()), sealed) << "the store itself is unchanged";
     SecureStoreFile store(file(), protector);
     EXPECT_EQ(runTask(store.read("acc_mnemonic_1")), "kept until the user deletes it");
+}
+
+TEST_F(StoreLockTest, AnEntryNamedLikeALeftoverThatIsNoRegularFileIsLeftAlone) {
+    std::filesystem::create_directories(folder());
+    // A folder and a link with a leftover's name (the link points at a file outside the folder),
+    // beside a real leftover.
+    std::filesystem::create_directory(folder() / "store.dat.tmp-Dir001");
+    plant(folder() / "store.dat.tmp-Dir001" / "inside", "someone's file");
+    const std::filesystem::path outside = folder().parent_path() / "elsewhere.txt";
+    plant(outside, "not the store's");
+    std::filesystem::create_symlink(outside, folder() / "store.dat.tmp-Lnk001");
+    plant(folder() / "store.dat.tmp-Real01", "a sealed copy");
+
+    const auto lock = StoreLock::tryAcquire(file());
+    ASSERT_TRUE(lock) << "start-up goes on";
+    EXPECT_TRUE(std::filesystem::is_directory(folder() / "store.dat.tmp-Dir001"));
+    EXPECT_EQ(contents(folder() / "store.dat.tmp-Dir001" / "inside"), "someone's file");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder() / "store.dat.tmp-Lnk001"));
+    EXPECT_EQ(contents(outside), "not the store's");
+    EXPECT_FALSE(std::filesystem::exists(folder() / "store.dat.tmp-Real01"));
+}
+
+TEST_F(StoreLockTest, AFolderRemovedRenamedOrReplacedUnderTheHolderFailsEachSaveAndIsNeverMadeAgain) {
+    const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{5});
+    const auto lock = StoreLock::tryAcquire(file());
+    ASSERT_TRUE(lock);
+    SecureStoreFile store(file(), protector);
+    runTask(store.write("accounts_list", std::string("[]")));
+    const auto expectFileSystemError = [](auto task, const char* what) {
+        try {
+            runTask(std::move(task));
+            ADD_FAILURE() << what << " went through";
+        } catch (const FileSystemError& e) {
+            EXPECT_NE(std::string(e.what()).find("while the wallet held it"), std::string::npos) << e.what();
+        }
+    };
+
+    // Renamed: the save fails, no folder is made where it was, nothing is written anywhere.
+    const std::filesystem::path moved = folder().parent_path() / "Wallet-moved";
+    std::filesystem::rename(folder(), moved);
+    expectFileSystemError(store.write("has_seen_splash", std::string("true")), "a save after a rename");
+    expectFileSystemError(store.read("accounts_list"), "a read after a rename");
+    EXPECT_FALSE(std::filesystem::exists(folder()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(moved), std::filesystem::directory_iterator()), 1);
+
+    // Put back, the store goes on with everything it held.
+    std::filesystem::rename(moved, folder());
+    runTask(store.write("has_seen_splash", std::string("true")));
+    EXPECT_EQ(runTask(store.read("accounts_list")), "[]");
+
+    // Replaced by a new, empty folder of the same name: still refused, the new one left empty.
+    std::filesystem::rename(folder(), moved);
+    std::filesystem::create_directory(folder());
+    expectFileSystemError(store.write("active_account_id", std::string("1")), "a save into a replaced folder");
+    EXPECT_TRUE(std::filesystem::is_empty(folder()));
+
+    // Removed: refused, and not made again.
+    std::filesystem::remove_all(folder());
+    std::filesystem::remove_all(moved);
+    expectFileSystemError(store.write("active_account_id", std::string("1")), "a save after a removal");
+    EXPECT_FALSE(std::filesystem::exists(folder()));
+}
+
+TEST_F(StoreLockTest, NoDescriptorOfTheFolderReachesAProgramStartedMeanwhile) {
+    // A program the wallet starts (none today, but a library might) must not inherit any
+    // descriptor of the store's folder: it would hold the lock for as long as it runs. Locks are
+    // taken over and over in one thread while programs start in this one; each lists its open
+    // descriptors. A folder with many entries keeps the listing of leftovers long.
+    std::filesystem::create_directories(folder());
+    for (int i = 0; i < 3000; ++i) plant(folder() / ("kept-" + std::to_string(i)), "");
+    const std::string folderPath = std::filesystem::canonical(folder()).string();
+    std::atomic<bool> stop = false;
+    std::atomic<int> taken = 0;
+    std::thread locking([&] {
+        while (!stop) {
+            if (StoreLock::tryAcquire(file())) ++taken;
+        }
+    });
+    const std::filesystem::path listing = folder().parent_path() / "descriptors.txt";
+    int inherited = 0;
+    for (int run = 0; run < 60 && inherited == 0; ++run) {
+        QProcess lister;
+        lister.setStandardOutputFile(QString::fromStdString(listing.string()));
+        lister.start("/bin/sh", {"-c", "for f in /proc/$$/fd/*; do readlink \"$f\"; done"});
+        ASSERT_TRUE(lister.waitForFinished(10'000));
+        std::ifstream lines(listing);
+        for (std::string line; std::getline(lines, line);) inherited += line == folderPath ? 1 : 0;
+    }
+    stop = true;
+    locking.join();
+    EXPECT_GT(taken.load(), 0);
+    EXPECT_EQ(inherited, 0) << "a descriptor of " << folderPath << " was inherited";
 }

@@ -1,3 +1,4 @@
+#include "core/main/add_account_screen.h"
 #include "core/main/key_store.h"
 #include "core/main/pin_screens.h"
 #include "core/main/sensitive_auth.h"
@@ -10,6 +11,7 @@
 #include "support/debug_lines.h"
 #include "support/wallet/wallet_harness.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -513,6 +515,58 @@ TEST(SensitiveAuthOnThisPlatform, ThePlatformsAuthenticatorAlwaysAsksForThePin) 
     EXPECT_EQ(wallet.snackBars(), QStringList{"Invalid PIN"});
     EXPECT_EQ(debug.countStartingWith("Biometric / device auth error: DeviceAuthException(NoHardware): "), 2u);
     EXPECT_TRUE(wallet.auth->reasons.empty()) << "the scripted authenticator was never asked";
+}
+
+// ---- Where typing goes ----
+
+/// Whether the keyboard focus is in `field` (its line edit), in the active window.
+bool typingGoesInto(QLineEdit* field) {
+    return field != nullptr && spinUntil([&] { return QApplication::focusWidget() == field; }, 5'000);
+}
+
+TEST(FocusOnOpen, EveryScreenAndDialogThatAsksForTextOpensWithItsFirstFieldFocused) {
+    {
+        // First run: PIN set-up, then the first account.
+        WalletHarness wallet;
+        wallet.store.put("has_seen_splash", "true");
+        wallet.start();
+        QApplication::setActiveWindow(&wallet.app());
+        auto* setup = wallet.waitFor<PinSetupScreen>();
+        ASSERT_NE(setup, nullptr);
+        EXPECT_TRUE(typingGoesInto(findField(setup, "PIN"))) << "PIN set-up";
+        typeInto(findField(setup, "PIN"), "2468");
+        typeInto(findField(setup, "Confirm PIN"), "2468");
+        click(findButton(setup, "Create PIN"));
+        auto* add = wallet.waitFor<AddAccountScreen>();
+        ASSERT_NE(add, nullptr);
+        EXPECT_TRUE(typingGoesInto(findField(add, "Account Name"))) << "Create Account";
+    }
+    {
+        // A later run: the unlock screen, then the PIN prompt of a sensitive action.
+        WalletHarness wallet;
+        wallet.auth->defaultAnswer = Answer::refused;
+        wallet.storeWithPin("2468");
+        wallet.start();
+        QApplication::setActiveWindow(&wallet.app());
+        auto* unlock = wallet.waitFor<PinUnlockScreen>();
+        ASSERT_NE(unlock, nullptr);
+        EXPECT_TRUE(typingGoesInto(findField(unlock, "PIN"))) << "Unlock";
+        typeInto(findField(unlock, "PIN"), "2468");
+        click(findButton(unlock, "Unlock"));
+        ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+        auto* caller = new StubHomeScreen;
+        wallet.navigator().push(caller);
+        settle();
+        std::optional<AuthResult> result;
+        auto task = [](platform::ui::Screen* screen, std::optional<AuthResult>& out) -> QCoro::Task<> {
+            out = co_await authenticateWalletForSensitiveAction(screen, "Authenticate to view seed phrase");
+        }(caller, result);
+        QDialog* prompt = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; }, 5'000));
+        EXPECT_TRUE(typingGoesInto(findField(prompt, "PIN"))) << "Enter PIN";
+        click(findButton(prompt, "Cancel"));
+        ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    }
 }
 
 // ---- Background auto-lock ----

@@ -66,6 +66,7 @@ void AddAccountScreen::build() {
     _showImport(false);
     connect(_import->toggle(), &QAbstractButton::toggled, this, [this](bool on) { _showImport(on); });
     connect(_createButton, &QPushButton::clicked, this, [this] { startDetached(_create(), "Add account"); });
+    focusOnOpen(_name);
 }
 
 void AddAccountScreen::_showImport(bool on) {

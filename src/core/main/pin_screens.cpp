@@ -60,6 +60,7 @@ void PinSetupScreen::build() {
 
     connect(_create, &QPushButton::clicked, this, [this] { startDetached(_createPin(), "PIN set-up"); });
     connect(_confirm->edit(), &QLineEdit::returnPressed, _create, &QPushButton::click);
+    focusOnOpen(_pin);
 }
 
 void PinSetupScreen::_setBusy(bool busy) {
@@ -106,6 +107,7 @@ void PinUnlockScreen::build() {
 
     connect(_unlockButton, &QPushButton::clicked, this, [this] { startDetached(_unlock(), "PIN unlock"); });
     connect(_pin->edit(), &QLineEdit::returnPressed, _unlockButton, &QPushButton::click);
+    focusOnOpen(_pin);
     afterFirstFrame([this] { startDetached(_tryBiometricUnlock(), "Device unlock"); });
 }
 

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace zuvo::platform::ui {
 
@@ -63,6 +65,17 @@ void Screen::removeFrom(QLayout* layout) {
 void Screen::afterFirstFrame(std::function<void()> callback) {
     _afterFrame.push_back(std::move(callback));
     if (_framed) _flushAfterFrame();
+}
+
+void Screen::focusOnOpen(QWidget* field) {
+    const QPointer<QWidget> target(field);
+    afterFirstFrame([this, target] {
+        if (!target || !target->isVisible() || !target->isEnabled()) return;
+        const QWidget* focused = window()->focusWidget();
+        const bool typingHere = focused && isAncestorOf(focused) &&
+                                (qobject_cast<const QLineEdit*>(focused) || qobject_cast<const QPlainTextEdit*>(focused));
+        if (!typingHere) target->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void Screen::scheduleRender() {

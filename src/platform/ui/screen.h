@@ -56,6 +56,11 @@ public:
     /// of the event loop when that already happened), unless it is gone by then.
     void afterFirstFrame(std::function<void()> callback);
 
+    /// Gives `field` the keyboard focus once the screen is first on screen, so that what the
+    /// user types goes into it at once; unless a text field of this screen has the focus by
+    /// then, or the field is hidden or disabled.
+    void focusOnOpen(QWidget* field);
+
     /// Re-renders on the next turn of the event loop; several requests before then give one update.
     void scheduleRender();
 

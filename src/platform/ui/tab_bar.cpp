@@ -51,9 +51,9 @@ protected:
             p.drawRoundedRect(line, 1.5, 1.5);
         }
         if (hasFocus()) {
-            p.setPen(QPen(c.primary, 1, Qt::DotLine));
+            p.setPen(QPen(c.primary, 2));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(rect().adjusted(2, 2, -3, -5));
+            p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -6), 6, 6);
         }
     }
 

@@ -165,6 +165,10 @@ QPushButton[outlined="true"] { background: transparent; color: %1; border: 1px s
 QPushButton[outlined="true"]:hover { background: %6; }
 QPushButton[outlined="true"]:disabled { color: %5; border-color: %4; }
 QPushButton[fab="true"] { background: %6; color: %7; border: none; border-radius: 16px; padding: 16px 20px; font-weight: 600; }
+QPushButton[filled="true"]:focus { border: 3px solid %18; padding: 7px 21px; outline: none; }
+QPushButton[textButton="true"]:focus { border: 2px solid %1; padding: 6px 10px; outline: none; }
+QPushButton[outlined="true"]:focus { border: 3px solid %1; padding: 7px 21px; outline: none; }
+QPushButton[fab="true"]:focus { border: 3px solid %18; padding: 13px 17px; outline: none; }
 QFrame[card="true"] { background: %8; border-radius: 12px; }
 QFrame[phraseBox="true"] { background: transparent; border: 1px solid #9e9e9e; border-radius: 8px; }
 QWidget#appBar { background: %9; }
@@ -178,6 +182,7 @@ QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: %12; color: %13; selection-background-color: %6; selection-color: %7; }
 QToolButton { border: none; border-radius: 18px; padding: 6px; }
 QToolButton:hover { background: %6; }
+QToolButton:focus { background: %6; border: 2px solid %1; padding: 4px; }
 QDialog { background: %15; }
 QLabel[dialogTitle="true"] { font-size: 20px; color: %13; }
 QLabel[fieldCaption="true"] { color: %16; font-size: 12px; }
@@ -186,7 +191,7 @@ QLabel[fieldCaption="true"] { color: %16; font-size: 12px; }
              hex(c.primaryContainer), hex(c.onPrimaryContainer), hex(c.surfaceContainerLow), hex(c.surface))
         .arg(hex(c.inverseSurface), hex(c.inverseOnSurface), hex(c.surface), hex(c.onSurface), hex(c.outline),
              hex(c.surfaceContainerHigh), hex(c.onSurfaceVariant))
-        .arg(hex(c.outline));
+        .arg(hex(c.outline), hex(c.onPrimaryContainer));
 }
 
 void applyTheme(QApplication& app, const ColorScheme& scheme) {

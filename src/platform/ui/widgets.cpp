@@ -170,15 +170,22 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
 }
 
 QSize ToggleSwitch::sizeHint() const {
-    return {52, 32};
+    // The track, and room around it for the focus ring.
+    return {58, 38};
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     const auto& c = currentScheme();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF track = QRectF(rect()).adjusted(4, 4, -4, -4);
     const double radius = track.height() / 2;
+    if (hasFocus()) {
+        const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(QPen(c.primary, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+    }
     if (isChecked()) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.primary);

@@ -318,6 +318,8 @@ void NelkOperationsScreen::build() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ui::ZuvoScaffold(bar, body));
     render();
+    // The first tab's first field.
+    focusOnOpen(_readCollection);
 }
 
 void NelkOperationsScreen::render() {

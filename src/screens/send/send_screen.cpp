@@ -82,6 +82,7 @@ void SendScreen::build() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ui::ZuvoScaffold(new ui::AppBar("Send Funds"), body));
     render();
+    focusOnOpen(_recipientController);
 }
 
 void SendScreen::render() {

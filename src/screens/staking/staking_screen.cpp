@@ -198,6 +198,7 @@ void StakingScreen::build() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ui::ZuvoScaffold(new ui::AppBar("Staking"), body));
     render();
+    focusOnOpen(_bondAmountController);
     // Both reads after the first frame, side by side.
     afterFirstFrame([this] {
         startDetached(_loadStakingStatus(), "Staking status");

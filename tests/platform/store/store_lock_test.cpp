@@ -12,12 +12,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <atomic>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace zuvo::platform;
@@ -54,6 +56,20 @@ private:
 };
 
 } // namespace
+
+// Every listing of a folder by descriptor goes through here in this test program: while a test
+// watches, it notes the descriptor's flags as it was handed over, then lists as the system does.
+namespace {
+bool _watchListings = false;
+std::vector<int> _listings;
+} // namespace
+
+extern "C" DIR* fdopendir(int fd) {
+    using Real = DIR* (*)(int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fdopendir"));
+    if (_watchListings) _listings.push_back(::fcntl(fd, F_GETFD));
+    return real(fd);
+}
 
 TEST_F(StoreLockTest, OneHolderAtATimeAndTheStoreItselfIsNotTouched) {
     auto lock = StoreLock::tryAcquire(file());
@@ -216,33 +232,19 @@ TEST_F(StoreLockTest, AFolderRemovedRenamedOrReplacedUnderTheHolderFailsEachSave
     EXPECT_FALSE(std::filesystem::exists(folder()));
 }
 
-TEST_F(StoreLockTest, NoDescriptorOfTheFolderReachesAProgramStartedMeanwhile) {
+TEST_F(StoreLockTest, TheFolderIsListedThroughADescriptorClosedOnExec) {
     // A program the wallet starts (none today, but a library might) must not inherit any
-    // descriptor of the store's folder: it would hold the lock for as long as it runs. Locks are
-    // taken over and over in one thread while programs start in this one; each lists its open
-    // descriptors. A folder with many entries keeps the listing of leftovers long.
+    // descriptor of the store's folder: it would hold the lock for as long as it runs. The lock's
+    // own descriptor is opened close-on-exec; the listing of leftovers works on a duplicate of it,
+    // which must be made close-on-exec at once, not a moment later by the listing.
     std::filesystem::create_directories(folder());
-    for (int i = 0; i < 3000; ++i) plant(folder() / ("kept-" + std::to_string(i)), "");
-    const std::string folderPath = std::filesystem::canonical(folder()).string();
-    std::atomic<bool> stop = false;
-    std::atomic<int> taken = 0;
-    std::thread locking([&] {
-        while (!stop) {
-            if (StoreLock::tryAcquire(file())) ++taken;
-        }
-    });
-    const std::filesystem::path listing = folder().parent_path() / "descriptors.txt";
-    int inherited = 0;
-    for (int run = 0; run < 60 && inherited == 0; ++run) {
-        QProcess lister;
-        lister.setStandardOutputFile(QString::fromStdString(listing.string()));
-        lister.start("/bin/sh", {"-c", "for f in /proc/$$/fd/*; do readlink \"$f\"; done"});
-        ASSERT_TRUE(lister.waitForFinished(10'000));
-        std::ifstream lines(listing);
-        for (std::string line; std::getline(lines, line);) inherited += line == folderPath ? 1 : 0;
-    }
-    stop = true;
-    locking.join();
-    EXPECT_GT(taken.load(), 0);
-    EXPECT_EQ(inherited, 0) << "a descriptor of " << folderPath << " was inherited";
+    plant(folder() / "store.dat.tmp-Real01", "a sealed copy");
+    _listings.clear();
+    _watchListings = true;
+    const auto lock = StoreLock::tryAcquire(file());
+    _watchListings = false;
+    ASSERT_TRUE(lock);
+    ASSERT_EQ(_listings.size(), 1u) << "one listing of the folder";
+    EXPECT_TRUE(_listings[0] & FD_CLOEXEC) << "the listing's descriptor was inheritable";
+    EXPECT_FALSE(std::filesystem::exists(folder() / "store.dat.tmp-Real01"));
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/scaffold.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/tab_bar.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/widgets.h"
 
@@ -19,6 +20,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTest>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -262,6 +264,89 @@ TEST(SelectableTextTest, ALongWordBreaksIntoEvenPiecesAndIsCopiedWhole) {
         shown.copy();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
     }
+}
+
+} // namespace
+} // namespace zuvo::platform::ui
+
+namespace zuvo::platform::ui {
+namespace {
+
+/// How many pixels of `widget` change clearly (by 15 or more in CIE L*, or in hue at once) when it
+/// takes the keyboard focus.
+int pixelsChangedByFocus(QWidget* widget) {
+    widget->clearFocus();
+    settle();
+    const QImage before = widget->grab().toImage();
+    widget->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_TRUE(widget->hasFocus());
+    const QImage after = widget->grab().toImage();
+    int changed = 0;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+            const QColor a = before.pixelColor(x, y), b = after.pixelColor(x, y);
+            if (std::abs(lightnessOf(a) - lightnessOf(b)) >= 15) ++changed;
+        }
+    }
+    return changed;
+}
+
+TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {
+    applyTheme(*qApp);
+    QWidget window;
+    window.setObjectName("focusWindow");
+    window.setStyleSheet(QString("QWidget#focusWindow { background: %1; }").arg(currentScheme().surface.name()));
+    auto* column = new QVBoxLayout(&window);
+    auto* filled = new FilledButton("Read finalized NFT", &window);
+    auto* flat = new TextButton("Cancel", &window);
+    auto* outlined = new OutlinedButton("Reload", &window);
+    auto* fab = new FloatingActionButton(IconKind::add, "Add account", &window);
+    auto* icon = new IconButton(IconKind::qrCode, "Scan recipient QR code", 24, &window);
+    auto* tabs = new TabBar({"NFT read", "NFT actions"}, &window);
+    auto* tile = new SwitchTile("Import existing mnemonic", "On: use an existing seed phrase", &window);
+    auto* choice = new DropDown("Select validator", &window);
+    choice->setEntries({"5GrwvaEF5zXb26Fz9rcQpDWS57CtERHpNehXCPcNoHGKutQY"}, std::nullopt);
+    auto* field = new TextField("Amount (ZUVO)", &window);
+    auto* area = new MultiLineField("Mnemonic", 2, 4, &window);
+    for (QWidget* w : std::initializer_list<QWidget*>{filled, flat, outlined, fab, icon, tabs, tile, choice, field, area}) {
+        column->addWidget(w);
+    }
+    window.resize(420, 760);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    struct Row {
+        const char* what;
+        QWidget* control;
+    };
+    const std::vector<Row> rows{
+        {"filled button", filled},
+        {"text button", flat},
+        {"outlined button", outlined},
+        {"floating action button", fab},
+        {"icon button", icon},
+        {"tab", tabs->tab(1)},
+        {"switch", tile->toggle()},
+        {"drop-down", choice->box()},
+        {"text field", field->edit()},
+        {"multi-line field", area->edit()},
+    };
+    for (const Row& row : rows) {
+        ASSERT_NE(row.control->focusPolicy() & Qt::TabFocus, 0) << row.what << " cannot be reached with Tab";
+        const QSize size = row.control->size();
+        // At least a line of one pixel all round the control, in a clearly different lightness:
+        // a faint or dotted mark, or none, stays below it.
+        EXPECT_GE(pixelsChangedByFocus(row.control), 2 * (size.width() + size.height()))
+            << row.what << " " << size.width() << "x" << size.height();
+    }
+    icon->setFocus(Qt::TabFocusReason);
+    settle();
+    zuvo::testing::saveScreenshot(&window, "ui_focus_on_an_icon_button");
+    filled->setFocus(Qt::TabFocusReason);
+    settle();
+    zuvo::testing::saveScreenshot(&window, "ui_focus_on_a_filled_button");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/main/account_manager.h"
 #include "core/main/add_account_screen.h"
 #include "core/main/key_store.h"
 #include "core/main/pin_screens.h"
@@ -515,6 +516,54 @@ TEST(SensitiveAuthOnThisPlatform, ThePlatformsAuthenticatorAlwaysAsksForThePin) 
     EXPECT_EQ(wallet.snackBars(), QStringList{"Invalid PIN"});
     EXPECT_EQ(debug.countStartingWith("Biometric / device auth error: DeviceAuthException(NoHardware): "), 2u);
     EXPECT_TRUE(wallet.auth->reasons.empty()) << "the scripted authenticator was never asked";
+}
+
+// ---- On the real store file ----
+
+TEST(OnTheStoreFile, AFirstRunKeepsEverythingInTheFileAndTheNextStartFindsIt) {
+    // Every other test of the core runs on a fake store; this one on the store file itself
+    // (sealed with a key held in memory in place of the keyring's).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "ZUVO" / "store.dat";
+    const auto protector = std::make_shared<platform::store::MemoryProtector>(std::array<uint8_t, 32>{9});
+    {
+        platform::store::SecureStoreFile fileStore(file, protector);
+        runTask(fileStore.write("has_seen_splash", std::string("true")));
+        WalletHarness wallet;
+        wallet.storeOverride = &fileStore;
+        wallet.start();
+        auto* setup = wallet.waitFor<PinSetupScreen>();
+        ASSERT_NE(setup, nullptr);
+        typeInto(findField(setup, "PIN"), "1590");
+        typeInto(findField(setup, "Confirm PIN"), "1590");
+        click(findButton(setup, "Create PIN"));
+        auto* add = wallet.waitFor<AddAccountScreen>();
+        ASSERT_NE(add, nullptr);
+        typeInto(findField(add, "Account Name"), "Savings");
+        click(findButton(add, "Create Account"));
+        ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+        settle();
+    }
+    platform::store::SecureStoreFile reopened(file, protector);
+    const auto records = runTask(reopened.readMany({"pin_salt", "pin_verifier", "accounts_list", "active_account_id"}));
+    for (const auto& record : records) EXPECT_TRUE(record.has_value());
+    const std::string id = records[3].value_or("");
+    EXPECT_NE(records[2].value_or("").find("\"name\":\"Savings\""), std::string::npos) << records[2].value_or("");
+    EXPECT_TRUE(runTask(reopened.read("acc_mnemonic_" + id)).has_value()) << "the account's phrase record";
+
+    // The next start reads it all from the file: locked, the account active, the PIN working.
+    WalletHarness next;
+    next.storeOverride = &reopened;
+    next.auth->defaultAnswer = Answer::refused;
+    next.start();
+    auto* unlock = next.waitFor<PinUnlockScreen>();
+    ASSERT_NE(unlock, nullptr);
+    ASSERT_TRUE(next.app().scope().get<AccountManager>().activeAccount().has_value());
+    EXPECT_EQ(next.app().scope().get<AccountManager>().activeAccount()->name, "Savings");
+    typeInto(findField(unlock, "PIN"), "1590");
+    click(findButton(unlock, "Unlock"));
+    ASSERT_NE(next.waitFor<StubHomeScreen>(), nullptr);
 }
 
 // ---- Where typing goes ----

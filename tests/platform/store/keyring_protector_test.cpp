@@ -2,6 +2,7 @@
 #include "platform/hex/hex.h"
 #include "platform/store/keyring_protector.h"
 #include "platform/store/secure_store_file.h"
+#include "platform/store/wallet_store.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,17 @@ TEST(KeyringProtector, KeepsTheKeyInTheKeyringAndNamesEachFailure) {
     const std::string raw(sealed.begin(), sealed.end());
     EXPECT_EQ(raw.find("a-secret-looking-value"), std::string::npos);
     EXPECT_EQ(raw.find("pin_verifier"), std::string::npos);
+
+    // The wallet's own store: sealed with its own key in the keyring, found again by a new one.
+    {
+        const std::filesystem::path walletFile = file.parent_path() / "wallet" / "secure_store.dat";
+        runTask(makeWalletStore(walletFile)->write("accounts_list", std::string("[]")));
+        EXPECT_EQ(runTask(makeWalletStore(walletFile)->read("accounts_list")), "[]");
+        SecureStoreFile byName(walletFile, std::make_shared<KeyringProtector>(KeyringProtector::kDefaultKeyName));
+        EXPECT_EQ(runTask(byName.read("accounts_list")), "[]");
+        const auto walletSealed = readFileBytes(walletFile);
+        EXPECT_EQ(std::string(walletSealed.begin(), walletSealed.end()).find("accounts_list"), std::string::npos);
+    }
 
     // 2. The file without its key: an error, and a write never starts an empty store over it.
     {

@@ -24,7 +24,7 @@ WalletHarness::~WalletHarness() {
 
 core::WalletServices WalletHarness::services() {
     core::WalletServices s;
-    s.store = &store;
+    s.store = storeOverride ? storeOverride : &store;
     s.authenticators = platformAuthenticator ? platform::auth::makePlatformAuthenticator : fakeAuthenticatorFactory(auth);
     s.makeHome = [this] { return makeHome(); };
     if (adjustSettings) adjustSettings(s.settings);

@@ -30,6 +30,8 @@ public:
     FakeClock clock;
     FakeSecureStore store;
     std::shared_ptr<FakeDeviceAuthScript> auth = std::make_shared<FakeDeviceAuthScript>();
+    /// The store the wallet runs on, when not `store`.
+    platform::store::SecureStore* storeOverride = nullptr;
     /// Runs the platform's own device authenticator in place of the scripted one.
     bool platformAuthenticator = false;
     /// What the gate and the PIN screens show as home; a stub unless a test sets it.

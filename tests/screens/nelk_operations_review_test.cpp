@@ -87,6 +87,25 @@ TEST_F(OperationsTest, TheNftIsReadAtTheFinalizedHeadWithItsVerifiedMetadata) {
     saveScreenshot(&rig.window(), "operations_nft_read_verified");
 }
 
+TEST_F(OperationsTest, ABlankItemReadsTheCollectionsOwnMetadata) {
+    plantOwnedItem();
+    // The collection's own record and metadata name another approved object than its item 7.
+    const std::string cid = std::next(rig.settings.approvedNftMetadata.begin())->first;
+    NftEntries collection{1, std::nullopt, filled(0x44), "ipfs://" + cid};
+    collection.plantInto(rig.node.finalizedState());
+    open();
+    typeInto(field(rig, kItemField), "   ");
+    press(rig, "Read finalized NFT");
+
+    EXPECT_EQ(banner(rig), q("Verified metadata at finalized head " + finalizedHead() + "."));
+    const std::string expected = "Owner: " + ss58::encode(filled(0x44)) + "\nSelected account owns it: false\nURI: ipfs://" +
+                                 cid + "\nSHA-256: " + rig.settings.approvedNftMetadata.at(cid).sha256 +
+                                 "\nMetadata:\n" + json::toIndented(json::parse(object(cid)));
+    EXPECT_EQ(snapshotText("nftSnapshot"), q(expected));
+    ASSERT_EQ(gateway.requests().size(), 1u);
+    EXPECT_EQ(gateway.requests().front().path, "/ipfs/" + cid) << "the collection's object, not item 7's";
+}
+
 // Space on a button runs its action; neither while it runs nor after it does the keyboard
 // focus move on to the app bar's back arrow, so another Space never leaves the screen.
 TEST_F(OperationsTest, TheFocusStaysWithTheScreenWhileAnActionRunsAndOnItsButtonAfter) {

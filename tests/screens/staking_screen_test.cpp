@@ -401,8 +401,11 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
         std::string target;
         bool extra;
         QString bondedAfter;
-        // Moves the drop-down to this entry, then empties the override field (-1: neither).
+        // Moves the drop-down to this entry, then puts this text in the override field (-1: neither).
         int chosen = -1;
+        QString overrideAfterChoice = "";
+        // The nominations before the action (the second and third validators when none).
+        std::optional<std::vector<std::string>> nominatedBefore = std::nullopt;
     };
     // The third validator's address under another network's prefix.
     std::array<uint8_t, 32> thirdId{};
@@ -420,13 +423,23 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
         // wait just as well.
         {"nothing left to bond extra", makeLedger(me, oneZuvo() * 3 / 2), 0, "", validators[0], true,
          "Bonded: 1.5 ZUVO"},
+        // The bond cannot move and the count of nominations stays one: only their set changes,
+        // which ends the wait at its first pass as well.
+        {"one nominee swapped for another", makeLedger(me, oneZuvo() * 3 / 2), 0, "", validators[0], true,
+         "Bonded: 1.5 ZUVO", -1, "", std::vector<std::string>{validators[1]}},
+        // An address pasted with white space around it is the address.
+        {"an override with spaces around it", std::nullopt, 0, " " + q(validators[2]) + "\t ", validators[2], false,
+         "Bonded: 0.5 ZUVO"},
+        {"an override of blanks alone: the drop-down's choice", std::nullopt, 0, "", validators[1], false,
+         "Bonded: 0.5 ZUVO", 1, "   "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
         ScreensRig rig;
         setValidators(rig.node, validators);
-        setNominations(rig.node, me, {validators[1], validators[2]});
+        const std::vector<std::string> before = c.nominatedBefore.value_or(std::vector<std::string>{validators[1], validators[2]});
+        setNominations(rig.node, me, before);
         if (c.ledger) setLedger(rig.node, me, *c.ledger);
         rig.node.nextIndex[me] = c.nonce;
         rig.addTestAccount();
@@ -434,7 +447,7 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
         ASSERT_NE(rig.openStaking(), nullptr);
         ASSERT_TRUE(spinUntil([&] { return findField(&rig.window(), StakingScreen::kValidatorLabel)->text() == q(validators[0]) &&
                                            rig.button("Refresh staking status")->isEnabled() &&
-                                           hasLabel(&rig.window(), q(validators[2])); }));
+                                           hasLabel(&rig.window(), q(before.back())); }));
         settle(20);
         if (!c.override.isEmpty()) typeInto(findField(&rig.window(), StakingScreen::kValidatorLabel), c.override);
         if (c.chosen >= 0) {
@@ -443,7 +456,7 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
             for (int i = 0; i < c.chosen; ++i) QTest::keyClick(choice->box(), Qt::Key_Down);
             settle();
             ASSERT_EQ(choice->shown(), q(c.target));
-            typeInto(findField(&rig.window(), StakingScreen::kValidatorLabel), "");
+            typeInto(findField(&rig.window(), StakingScreen::kValidatorLabel), c.overrideAfterChoice);
         }
         typeInto(findField(&rig.window(), StakingScreen::kBondAmountLabel), " 0.5 ");
         const size_t ledgerReads = storageReads(rig.node, ledgerStorageKey(me));

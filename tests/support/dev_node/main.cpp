@@ -14,6 +14,7 @@
 #include "support/gateway/test_gateway.h"
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <QCoreApplication>
@@ -63,6 +64,13 @@ int main(int argc, char** argv) {
         zuvo::testing::StatePlanter(node.bestState()).put(Nfts::kItemPriceOf, 1u, 7u, price);
         std::printf("NFT collection 1 item 7 (%s), owned by the recipient test account, listed at 0.1 ZUVK\n",
                     cid.c_str());
+        // The collection itself, with metadata of its own: what a read with a blank item shows.
+        const std::string collectionCid = std::next(approved.begin())->first;
+        zuvo::testing::NftEntries collection{1, std::nullopt, ss58::decode(zuvo::testing::testRecipientAddress()).publicKey,
+                                             "ipfs://" + collectionCid};
+        collection.plantInto(node.finalizedState());
+        collection.plantInto(node.bestState());
+        std::printf("NFT collection 1 (%s), owned by the recipient test account\n", collectionCid.c_str());
         auto blocks = zuvo::testing::makeBlocksForWatches(node);
 
         namespace test_node = zuvo::platform::settings::test_node;

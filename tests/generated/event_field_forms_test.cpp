@@ -284,6 +284,56 @@ TEST(EventFieldForms, AmmEvents) {
     expectPalletRows("Amm");
 }
 
+/// Two events that differ in one field only, at every kind of field the events carry: they are
+/// not equal and their hash codes differ too, since a hash is made of every field equality
+/// compares, byte arrays and lists by their content.
+TEST(EventFieldForms, EqualityAndHashFollowEveryFieldKind) {
+    struct Pair {
+        const char* what;
+        std::string a;
+        std::string b;
+    };
+    const Pair pairs[] = {
+        {"the last byte of an account", "Balances#2(Transfer#2{from=acct:01 to=fixed:22*31.01 amount=u128:5})",
+         "Balances#2(Transfer#2{from=acct:01 to=fixed:22*31.02 amount=u128:5})"},
+        {"a u128 above 2^64", "Balances#2(Issued#15{amount=u128:2^100+1})", "Balances#2(Issued#15{amount=u128:2^100+2})"},
+        {"a u64 above 2^63", "AiPredictions#12(PredictionTokenFrozen#16{tokenId=u64:2^63+1})",
+         "AiPredictions#12(PredictionTokenFrozen#16{tokenId=u64:2^63+2})"},
+        {"the content of a byte sequence", "Assets#16(MetadataSet#15{assetId=u32:7 name=bytes:4142 symbol=bytes: decimals=u8:12 isFrozen=bool:00})",
+         "Assets#16(MetadataSet#15{assetId=u32:7 name=bytes:4143 symbol=bytes: decimals=u8:12 isFrozen=bool:00})"},
+        {"a list's element", "Nfts#17(Redeposited#20{collection=u32:3 successfulItems=vec(u32:1 u32:2)})",
+         "Nfts#17(Redeposited#20{collection=u32:3 successfulItems=vec(u32:1 u32:3)})"},
+        {"the account inside an option", "Nfts#17(TeamChanged#11{collection=u32:3 issuer=some:01(acct:01) admin=none freezer=none})",
+         "Nfts#17(TeamChanged#11{collection=u32:3 issuer=some:01(acct:02) admin=none freezer=none})"},
+        {"which option holds the account", "Nfts#17(TeamChanged#11{collection=u32:3 issuer=some:01(acct:01) admin=none freezer=none})",
+         "Nfts#17(TeamChanged#11{collection=u32:3 issuer=none admin=some:01(acct:01) freezer=none})"},
+        {"an option present or absent", "Staking#10(PayoutStarted#12{eraIndex=u32:7 validatorStash=acct:01 page=u32:0 next=some:01(u32:0)})",
+         "Staking#10(PayoutStarted#12{eraIndex=u32:7 validatorStash=acct:01 page=u32:0 next=none})"},
+        {"which flag is set", "AiPredictions#12(DisputeBondAdjudicated#43{disputeId=u64:1 accepted=bool:01 fraudulent=bool:00 evidenceHash=acct:01})",
+         "AiPredictions#12(DisputeBondAdjudicated#43{disputeId=u64:1 accepted=bool:00 fraudulent=bool:01 evidenceHash=acct:01})"},
+        {"an error byte inside a dispatch result", "Sudo#4(Sudid#0{sudoResult=Err#1(Module#3({index=u8:12 error=fixed:02000000}))})",
+         "Sudo#4(Sudid#0{sudoResult=Err#1(Module#3({index=u8:12 error=fixed:02000001}))})"},
+        {"the account of a nested enum", "Staking#10(Rewarded#1{stash=acct:01 dest=Account#3(acct:21) amount=u128:5})",
+         "Staking#10(Rewarded#1{stash=acct:01 dest=Account#3(fixed:21*31.22) amount=u128:5})"},
+        {"a C-like enum value", "SecurityBudget#20(EraSkipped#2{era=u32:7 reason=enum:01:NoEligibleValidators})",
+         "SecurityBudget#20(EraSkipped#2{era=u32:7 reason=enum:02:NoFundedBudget})"},
+        {"the order of a pair", "ValidatorSecurity#21(ObservationStored#0{identityKey=acct:01 observationKey=acct:21 record={version=u8:1 "
+                                "kind=enum:01:Grandpa offender=acct:41 sessionIndex=u32:7 babeSlot=none grandpaCoordinate=pairnull:01(u64:1 u64:2) "
+                                "proofHash=acct:61 observedAt=u32:9 source=enum:00:LocalUnsignedValidation}})",
+         "ValidatorSecurity#21(ObservationStored#0{identityKey=acct:01 observationKey=acct:21 record={version=u8:1 "
+         "kind=enum:01:Grandpa offender=acct:41 sessionIndex=u32:7 babeSlot=none grandpaCoordinate=pairnull:01(u64:2 u64:1) "
+         "proofHash=acct:61 observedAt=u32:9 source=enum:00:LocalUnsignedValidation}})"},
+        {"an asset of a pool", "Amm#24(Notice#0{event=PoolCreated#0{pool={asset0=Native#0 asset1=Registered#1(u32:7)} creator=acct:01 custodyAccount=acct:21}})",
+         "Amm#24(Notice#0{event=PoolCreated#0{pool={asset0=Native#0 asset1=Registered#1(u32:8)} creator=acct:01 custodyAccount=acct:21}})"},
+    };
+    for (const auto& p : pairs) {
+        const auto a = re::RuntimeEventCodec.decode(ff::buildValue(p.a).input);
+        const auto b = re::RuntimeEventCodec.decode(ff::buildValue(p.b).input);
+        EXPECT_FALSE(a == b) << p.what;
+        EXPECT_NE(a.hashCode(), b.hashCode()) << p.what;
+    }
+}
+
 /// The fixture's own writer, on forms whose bytes and JSON are known by heart.
 TEST(EventFieldForms, TheFixtureWriterItself) {
     struct Case {

@@ -50,6 +50,11 @@ uint8_t hexByte(std::string_view text, std::string_view all, size_t at) {
 }
 
 Bytes hexBytes(std::string_view text, std::string_view all, size_t at) {
+    if (const size_t dot = text.find('.'); dot != std::string_view::npos) {
+        Bytes out = hexBytes(text.substr(0, dot), all, at);
+        append(out, hexBytes(text.substr(dot + 1), all, at));
+        return out;
+    }
     if (const size_t star = text.find('*'); star != std::string_view::npos) {
         const uint8_t byte = hexByte(text.substr(0, star), all, at);
         return Bytes(std::stoul(std::string(text.substr(star + 1))), byte);

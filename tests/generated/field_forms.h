@@ -56,7 +56,8 @@ struct Section {
 ///   bool:HH                                    the flag byte HH; true when not 00
 ///   acct:HH                                    32 bytes counting up from HH
 ///   fixed:HEX                                  those bytes, no length
-///   bytes:HEX  bytes:HH*N                      a byte sequence (compact length, then the bytes)
+///   bytes:HEX  bytes:HH*N                      a byte sequence (compact length, then the bytes);
+///                                              fixed and bytes join parts with '.' (11*31.02)
 ///   none  some:HH(v)                           an option; HH the flag byte of a present one
 ///   pairnull:none  pairnull:HH(a b)            an optional pair written as [a, b] or [null, null]
 ///   enum:HH:Name                               a C-like enum value: the byte HH, JSON "Name"

@@ -333,27 +333,6 @@ TEST_F(UnlockTest, AFailingPinCheckEndsBusyAndShowsTheError) {
     ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr) << "the next attempt works";
 }
 
-TEST(UnlockOnThisPlatform, ThePlatformsAuthenticatorLeavesTheUnlockScreenWaitingForThePin) {
-    DebugLines debug;
-    WalletHarness wallet;
-    wallet.platformAuthenticator = true;
-    wallet.storeWithPin("1357");
-    wallet.start();
-    auto* unlock = wallet.waitFor<PinUnlockScreen>();
-    ASSERT_NE(unlock, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return debug.countStartingWith("Biometric / device auth unlock failed: ") == 1; }));
-    EXPECT_TRUE(debug.anyContains("LocalAuth unlock: canCheck=false, isSupported=false, availableBiometrics=[]"));
-    EXPECT_TRUE(debug.anyContains("Biometric / device auth unlock failed: DeviceAuthException(NoHardware): "));
-    settle();
-    EXPECT_EQ(wallet.shown<PinUnlockScreen>(), unlock) << "no unlock without the PIN";
-    EXPECT_FALSE(wallet.app().scope().get<KeyStore>().isUnlocked());
-    EXPECT_TRUE(wallet.snackBars().isEmpty());
-
-    typeInto(findField(unlock, "PIN"), "1357");
-    click(findButton(unlock, "Unlock"));
-    ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
-}
-
 // ---- Sensitive-action authentication ----
 
 class SensitiveAuthTest : public ::testing::Test {
@@ -483,7 +462,7 @@ TEST_F(SensitiveAuthTest, APromptTakenAwayWithItsScreenAnswersNothing) {
     EXPECT_TRUE(wallet.snackBars().isEmpty());
 }
 
-TEST(SensitiveAuthOnThisPlatform, ThePlatformsAuthenticatorAlwaysAsksForThePin) {
+TEST(OnThisPlatform, TheUnlockScreenAndEverySensitiveActionAskForThePin) {
     DebugLines debug;
     WalletHarness wallet;
     wallet.platformAuthenticator = true;
@@ -491,9 +470,19 @@ TEST(SensitiveAuthOnThisPlatform, ThePlatformsAuthenticatorAlwaysAsksForThePin) 
     wallet.start();
     auto* unlock = wallet.waitFor<PinUnlockScreen>();
     ASSERT_NE(unlock, nullptr);
+    // The unlock screen's device attempt fails with no hardware and waits for the PIN.
+    ASSERT_TRUE(spinUntil([&] { return debug.countStartingWith("Biometric / device auth unlock failed: ") == 1; }));
+    EXPECT_TRUE(debug.anyContains("LocalAuth unlock: canCheck=false, isSupported=false, availableBiometrics=[]"));
+    EXPECT_TRUE(debug.anyContains("Biometric / device auth unlock failed: DeviceAuthException(NoHardware): "));
+    settle();
+    EXPECT_EQ(wallet.shown<PinUnlockScreen>(), unlock) << "no unlock without the PIN";
+    EXPECT_FALSE(wallet.app().scope().get<KeyStore>().isUnlocked());
+    EXPECT_TRUE(wallet.snackBars().isEmpty());
     typeInto(findField(unlock, "PIN"), "8642");
     click(findButton(unlock, "Unlock"));
     ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+
+    // A sensitive action: the PIN prompt every time.
     auto* caller = new StubHomeScreen;
     wallet.navigator().push(caller);
     settle();

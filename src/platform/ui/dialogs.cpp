@@ -4,6 +4,7 @@
 #include "platform/ui/widgets.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +19,12 @@ QCoro::Task<int> awaitDialog(QDialog* dialog) {
     auto answer = std::make_shared<async::Completion<int>>();
     QPointer<QDialog> guard(dialog);
     QObject::connect(dialog, &QDialog::finished, dialog, [answer](int result) { answer->setValue(result); });
-    QObject::connect(dialog, &QObject::destroyed, [answer] { answer->setValue(QDialog::Rejected); });
+    // A dialog destroyed without an answer: "dismissed", told on the next turn of the event loop,
+    // never from inside its destructor, where the waiter would run on a half-destroyed dialog.
+    QObject::connect(dialog, &QObject::destroyed, [answer] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [answer] { answer->setValue(QDialog::Rejected); }, Qt::QueuedConnection);
+    });
     dialog->open();
     const int result = co_await *answer;
     if (guard) guard->deleteLater();

@@ -35,8 +35,16 @@ TEST(Completion, WakesEveryWaiterOnceAndKeepsTheFirstValue) {
     auto b = waitFor(c);
     c->setValue(7);
     c->setValue(8);
+    c->setError(std::make_exception_ptr(std::runtime_error("late")));
     EXPECT_EQ(runTask(std::move(a)), 7);
     EXPECT_EQ(runTask(std::move(b)), 7);
+    // One that comes to it later finds the first value too, not what was set after it.
+    EXPECT_EQ(runTask(waitFor(c)), 7);
+
+    auto failed = std::make_shared<Completion<int>>();
+    failed->setError(std::make_exception_ptr(std::runtime_error("first")));
+    failed->setValue(9);
+    EXPECT_THROW(runTask(waitFor(failed)), std::runtime_error);
 }
 
 TEST(Clock, FakeDelayResumesOnlyWhenTimeHasPassed) {

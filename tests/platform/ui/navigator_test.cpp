@@ -116,6 +116,23 @@ TEST_F(NavigatorTest, InnerScreensOfARemovedRouteAreGoneAndTheirDialogsAnswerDis
     EXPECT_EQ(zuvo::testing::openDialog(), nullptr);
 }
 
+TEST_F(NavigatorTest, ADialogDestroyedWithoutAnAnswerAnswersDismissed) {
+    // Deleted with its parent or at exit, a dialog never finishes: whoever awaits it (a review
+    // before signing among them) must hear "dismissed", never "accepted".
+    auto* page = new Screen;
+    nav.push(page);
+    auto* dialog = new QDialog(page);
+    std::optional<int> code;
+    auto ask = [](QDialog* d, std::optional<int>& out) -> QCoro::Task<> { out = co_await awaitDialog(d); };
+    auto task = ask(dialog, code);
+    settle();
+    ASSERT_FALSE(code);
+    delete dialog;
+    settle();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, QDialog::Rejected);
+}
+
 TEST_F(NavigatorTest, AnAcceptedDialogCanBeReadAfterTheAwaitAndIsDeletedLater) {
     auto* page = new Screen;
     nav.push(page);

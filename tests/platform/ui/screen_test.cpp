@@ -143,6 +143,21 @@ TEST_F(ScreenTest, AfterFirstFrameRunsOnceAfterTheScreenIsOnScreen) {
     EXPECT_EQ(goneCalls, 0);
 }
 
+TEST(ScreenShown, AScreenPutInsideAGoneOneIsNotShown) {
+    // Whatever a removed screen still makes (a slot's new content, a part it builds late) is gone
+    // with it: no continuation of it may touch state or start work.
+    TestWindow window;
+    auto* outer = new Screen;
+    window.navigator().push(outer);
+    window.navigator().push(new Screen);
+    outer->markGone();
+    auto* late = new Screen(outer);
+    EXPECT_FALSE(late->isShown());
+    EXPECT_FALSE(late->shownGuard()());
+    auto* deeper = new Screen(new QWidget(late));
+    EXPECT_FALSE(deeper->isShown());
+}
+
 TEST(AppScopeTest, LazyObjectsAreMadeAtFirstLookupAndEverythingDiesInReverseOrder) {
     std::vector<std::string> log;
     struct Tracked {

@@ -19,6 +19,9 @@ namespace {
 /// first, on the wallet's clock.
 constexpr long kCurlConnectBackstopMs = 10L * 60 * 1000;
 
+/// The least receive buffer curl takes (CURLOPT_BUFFERSIZE).
+constexpr int64_t kLeastReadBuffer = 1024;
+
 /// curl_global_init once per process, before the first handle (it is not thread-safe).
 void _initCurl(const std::string& url) {
     static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -36,7 +39,8 @@ void _set(CURL* easy, CURLoption option, T value, const std::string& url) {
 
 Transfer::Transfer(std::string url, const HttpsGetOptions& options)
     : _url(std::move(url)), _options(options), _head(_url) {
-    _options.readBufferSize = std::max<int64_t>(1, _options.readBufferSize);
+    // curl reads at least this much at once, so no smaller bound could hold.
+    _options.readBufferSize = std::max(kLeastReadBuffer, _options.readBufferSize);
 }
 
 std::shared_ptr<Transfer> Transfer::start(const std::string& target, std::string url, const std::string& accept,
@@ -75,6 +79,11 @@ void Transfer::_configure(const std::string& target, const std::string& accept) 
     // Straight to the host: no proxy from the environment.
     _set(_easy, CURLOPT_PROXY, "", _url);
     _set(_easy, CURLOPT_NOSIGNAL, 1L, _url);
+    // A name lookup runs on curl's resolver thread. Ending the transfer while it still runs
+    // (a phase limit, an abort) would join that thread here on the UI thread, for as long as
+    // the system's name servers take to give up; with this, curl lets it go instead, and the
+    // thread frees what it holds once the lookup returns.
+    _set(_easy, CURLOPT_QUICK_EXIT, 1L, _url);
     _set(_easy, CURLOPT_SSL_VERIFYPEER, 1L, _url);
     _set(_easy, CURLOPT_SSL_VERIFYHOST, 2L, _url);
     if (_options.trustPem) {
@@ -97,7 +106,7 @@ void Transfer::_configure(const std::string& target, const std::string& accept) 
     _set(_easy, CURLOPT_HTTPHEADER, _requestHeaders, _url);
     _set(_easy, CURLOPT_HTTP_CONTENT_DECODING, 0L, _url);
     _set(_easy, CURLOPT_HTTP_TRANSFER_DECODING, 0L, _url);
-    _set(_easy, CURLOPT_BUFFERSIZE, static_cast<long>(std::clamp<int64_t>(_options.readBufferSize, 1024, CURL_MAX_READ_SIZE)), _url);
+    _set(_easy, CURLOPT_BUFFERSIZE, static_cast<long>(std::min<int64_t>(_options.readBufferSize, CURL_MAX_READ_SIZE)), _url);
     _set(_easy, CURLOPT_HEADERFUNCTION, &Transfer::_onHeader, _url);
     _set(_easy, CURLOPT_HEADERDATA, this, _url);
     _set(_easy, CURLOPT_WRITEFUNCTION, &Transfer::_onWrite, _url);

@@ -24,7 +24,8 @@ struct HttpsGetOptions {
     std::chrono::milliseconds headTimeout{8'000};
     /// The longest silence between two body chunks; it starts again with every chunk.
     std::chrono::milliseconds chunkTimeout{8'000};
-    /// What the stream holds unread at once, and the largest chunk handed out.
+    /// What the stream holds unread at once, and the largest chunk handed out. At least 1024
+    /// bytes, the least curl reads at once: a smaller size is taken as 1024.
     int64_t readBufferSize = 64 * 1024;
     /// The most body bytes taken; the transfer stops before a chunk that would pass it is kept.
     std::optional<int64_t> bodyLimit;

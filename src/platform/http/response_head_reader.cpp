@@ -53,6 +53,7 @@ bool ResponseHeadReader::take(std::string_view line) {
     if (line.empty()) {
         // An interim response has no body: the final one follows it.
         if (_status < 200) {
+            _finishInterim();
             _awaitingStatus = true;
             _fields.clear();
             return false;
@@ -62,10 +63,11 @@ bool ResponseHeadReader::take(std::string_view line) {
         return true;
     }
     if (line.front() == ' ' || line.front() == '\t') {
-        // An obsolete line folding: the previous field goes on, joined by a space.
+        // An obsolete line folding: the previous field goes on, joined by a space; the value
+        // keeps no white space at either end, whatever the fold brought.
         if (_fields.empty()) throw HttpError("The response's headers are malformed", _url);
-        _fields.back().second += ' ';
-        _fields.back().second += _trimmed(line);
+        std::string& value = _fields.back().second;
+        value = std::string(_trimmed(value + ' ' + std::string(_trimmed(line))));
         return false;
     }
     const auto colon = line.find(':');
@@ -86,7 +88,16 @@ void ResponseHeadReader::_statusLine(std::string_view line) {
         throw HttpError("The response's status line is malformed", _url);
     }
     _status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+    _http10 = line.starts_with("HTTP/1.0 ");
     _awaitingStatus = false;
+}
+
+void ResponseHeadReader::_finishInterim() {
+    for (const auto& field : _fields) {
+        if (field.first == "content-length" || field.first == "transfer-encoding") {
+            throw HttpError("An interim response states how a body is framed", _url);
+        }
+    }
 }
 
 void ResponseHeadReader::_finish() {
@@ -103,13 +114,16 @@ void ResponseHeadReader::_finish() {
             if (_lower(value) != "chunked" || ++transferCodings > 1) {
                 throw HttpError("The response's transfer coding (" + value + ") is not accepted", _url);
             }
+            if (_http10) throw HttpError("An HTTP/1.0 response states a transfer coding", _url);
             _chunked = true;
         } else if (name == "content-encoding" && _lower(value) != "identity") {
             throw HttpError("The response is content-encoded (" + value + "); only the bytes as sent are accepted", _url);
         }
     }
-    // A chunked body carries its own framing; a stated length beside it does not count.
-    if (_chunked) _contentLength.reset();
+    // Which of the two frames the body is exactly what a smuggled response plays on.
+    if (_chunked && _contentLength) {
+        throw HttpError("The response states both a Content-Length and a transfer coding", _url);
+    }
     // Responses that carry no body by their status, whatever their fields say.
     if (_status == 204 || _status == 304) {
         _chunked = false;

@@ -12,7 +12,9 @@ namespace zuvo::platform::http {
 /// Reads a response head line by line as HTTP/1.1 frames it (RFC 9112), more strictly than the
 /// transfer underneath: interim (1xx) heads are skipped, a folded line continues its field, and
 /// a malformed status line, field line or Content-Length, any transfer coding but chunked and
-/// any content coding but identity are refused with an HttpError carrying the URL.
+/// any content coding but identity are refused with an HttpError carrying the URL, as is
+/// framing RFC 9112 calls faulty: a transfer coding beside a Content-Length, a transfer coding in
+/// an HTTP/1.0 response, and either of them in an interim head.
 class ResponseHeadReader {
 public:
     explicit ResponseHeadReader(std::string url) : _url(std::move(url)) {}
@@ -28,6 +30,8 @@ public:
 
 private:
     void _statusLine(std::string_view line);
+    /// An interim head frames no body: one that states a length or a coding is refused.
+    void _finishInterim();
     /// Checks the final head's fields once all of them (folded lines joined) are in.
     void _finish();
 
@@ -35,6 +39,7 @@ private:
     bool _complete = false;
     bool _awaitingStatus = true;
     int _status = 0;
+    bool _http10 = false;
     int64_t _headBytes = 0;
     std::vector<std::pair<std::string, std::string>> _fields;
     std::optional<int64_t> _contentLength;

@@ -4,10 +4,14 @@
 #include "support/fake_clock.h"
 #include "support/gateway/test_gateway.h"
 #include "support/test_support.h"
+#include "silent_lookup.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -213,9 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "0123456789ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HttpsGet, ChunksStayWithinTheReadBufferAndAbortClosesTheConnection) {
+TEST_F(HttpsGet, AReaderThatFallsBehindHoldsTheServerBackAndAbortClosesTheConnection) {
     GatewayResponse response;
-    response.endlessBytes = 32LL * 1024 * 1024;
+    // Far more than the test could ever take: the body only ends when the client stops it.
+    response.endlessBytes = int64_t{1} << 40;
     gateway.serve("/ipfs/a", response);
     http::HttpsGetOptions capped = options();
     capped.readBufferSize = 4096;
@@ -225,28 +230,62 @@ TEST_F(HttpsGet, ChunksStayWithinTheReadBufferAndAbortClosesTheConnection) {
         ASSERT_TRUE(chunk);
         EXPECT_LE(chunk->size(), 4096);
     }
+    // The reader takes nothing more: what the gateway gets out comes to rest at what the
+    // sockets between them hold, and no further body is pulled into the stream.
+    int64_t sent = -1;
+    bool settled = false;
+    for (int round = 0; round < 25 && !settled; ++round) {
+        spinUntil([] { return false; }, 200);
+        const int64_t now = gateway.connections()[0].bodyBytesSent;
+        settled = now == sent;
+        sent = now;
+    }
+    EXPECT_TRUE(settled) << sent;
+    EXPECT_LT(sent, 16LL * 1024 * 1024);
     stream->abort();
     EXPECT_EQ(runTask(stream->nextChunk()), std::nullopt);
     ASSERT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
-    EXPECT_LT(gateway.connections()[0].bodyBytesSent, 16LL * 1024 * 1024);
 }
 
-TEST_F(HttpsGet, AReaderBehindTheNetworkStillGetsEveryByte) {
+struct BufferCase {
+    const char* name;
+    int64_t readBufferSize;
+    /// The size the stream works with: never less than the 1024 bytes curl reads at once.
+    int size;
+    /// Chunked framing, read with the body, leaves chunks a little short of the size.
+    bool chunked = false;
+};
+
+class HttpsGetReadBuffer : public HttpsGet, public ::testing::WithParamInterface<BufferCase> {};
+
+TEST_P(HttpsGetReadBuffer, AReaderBehindTheNetworkGetsEveryByteInChunksOfTheBuffersSize) {
+    const auto& c = GetParam();
     std::string body;
     for (int i = 0; body.size() < 40'000; ++i) body += std::to_string(i) + ",";
-    gateway.serve("/ipfs/a", GatewayResponse::body(body, false, 40));
-    http::HttpsGetOptions small = options();
-    small.readBufferSize = 1024;
-    auto stream = runTask(http::HttpsGetStream::open(url("/ipfs/a"), "application/json", small));
+    gateway.serve("/ipfs/a", GatewayResponse::body(body, !c.chunked, 40));
+    http::HttpsGetOptions sized = options();
+    sized.readBufferSize = c.readBufferSize;
+    auto stream = runTask(http::HttpsGetStream::open(url("/ipfs/a"), "application/json", sized));
     // The whole body is on its way before the first chunk is taken.
     spinUntil([] { return false; }, 200);
     std::string joined;
+    size_t largest = 0;
     for (const auto& chunk : runTask(readAll(*stream))) {
-        EXPECT_LE(chunk.size(), 1024u);
+        largest = std::max(largest, chunk.size());
         joined += chunk;
+    }
+    EXPECT_LE(largest, static_cast<size_t>(c.size));
+    if (!c.chunked) {
+        EXPECT_EQ(largest, static_cast<size_t>(c.size));
     }
     EXPECT_EQ(joined, body);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HttpsGetReadBuffer,
+                         ::testing::Values(BufferCase{"belowCurlsLeast", 100, 1024}, BufferCase{"curlsLeast", 1024, 1024},
+                                           BufferCase{"larger", 4096, 4096},
+                                           BufferCase{"chunkedAtCurlsLeast", 1024, 1024, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FramingCase {
     const char* name;
@@ -317,6 +356,26 @@ INSTANTIATE_TEST_SUITE_P(
                     raw("HTTP/1.1 200 OK\r\nContent-Encoding: identity\r\nContent-Encoding: gzip\r\n"
                         "Content-Length: 2\r\n\r\n{}"),
                     std::nullopt},
+        // Faulty framing: which of two lengths holds is what a smuggled response plays on.
+        FramingCase{"lengthBesideATransferCoding",
+                    raw("HTTP/1.1 200 OK\r\nContent-Length: 13\r\nTransfer-Encoding: chunked\r\n\r\n"
+                        "3\r\nabc\r\n0\r\n\r\n"),
+                    std::nullopt},
+        FramingCase{"transferCodingInHttp10",
+                    raw("HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+                        GatewayResponse::End::close),
+                    std::nullopt},
+        FramingCase{"lengthInAnInterimHead",
+                    raw("HTTP/1.1 100 Continue\r\nContent-Length: 5\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"),
+                    std::nullopt},
+        FramingCase{"transferCodingInAnInterimHead",
+                    raw("HTTP/1.1 103 Early Hints\r\nTransfer-Encoding: chunked\r\n\r\n"
+                        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"),
+                    std::nullopt},
+        // A fold is white space: the joined value keeps none at either end.
+        FramingCase{"foldedValueTrimmed",
+                    raw("HTTP/1.1 200 OK\r\nContent-Encoding:\r\n identity\r\nContent-Length: 2\r\n\r\n{}"), "{}"},
+        FramingCase{"foldedBlankLineTrimmed", raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n \t\r\n\r\n{}"), "{}"},
         FramingCase{"statedLengthCut", raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabc", GatewayResponse::End::cut),
                     std::nullopt},
         FramingCase{"chunkedBodyCut", raw(kChunkedHead + "3\r\nabc\r\n", GatewayResponse::End::cut), std::nullopt},
@@ -326,6 +385,55 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"unstatedLengthCutWithoutTlsClose", raw("HTTP/1.1 200 OK\r\n\r\nabc", GatewayResponse::End::cut),
                     "abc"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// The longest the event loop went without turning while one lives, seen by a 5 ms timer.
+class LoopWatch {
+public:
+    LoopWatch() {
+        QObject::connect(&_tick, &QTimer::timeout, [this] { _note(); });
+        _tick.start(5);
+    }
+    std::chrono::milliseconds longestPause() {
+        _note();
+        return _longest;
+    }
+
+private:
+    void _note() {
+        const auto now = std::chrono::steady_clock::now();
+        _longest = std::max(_longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - _last));
+        _last = now;
+    }
+    QTimer _tick;
+    std::chrono::steady_clock::time_point _last = std::chrono::steady_clock::now();
+    std::chrono::milliseconds _longest{0};
+};
+
+TEST_F(HttpsGet, ANameLookupThatNeverAnswersEndsOnTheConnectionLimitAndNeverHoldsTheLoop) {
+    // curl and its TLS library are set up by a first GET, which is not what is watched.
+    gateway.serve("/ipfs/a", GatewayResponse::body("{}"));
+    runTask(getAll(url("/ipfs/a"), options()));
+
+    zuvo::testing::SilentLookup silent;
+    http::HttpsGetOptions limits = options();
+    limits.clock = &async::systemClock();
+    limits.connectTimeout = 1000ms;
+    limits.openTimeout = limits.headTimeout = limits.chunkTimeout = 8000ms;
+    LoopWatch watch;
+    const auto start = std::chrono::steady_clock::now();
+    Outcome out;
+    QCoro::Task<> running =
+        getInto(std::string("https://") + zuvo::testing::SilentLookup::kName + "/ipfs/a", limits, out);
+    ASSERT_TRUE(spinUntil([&] { return out.done; }, 10'000));
+    const auto took = std::chrono::steady_clock::now() - start;
+    const auto pause = watch.longestPause();
+    EXPECT_EQ(out.failure, "TimeoutException after 0:00:01.000000: The HTTPS connection was not established");
+    // The lookup was made and held, not skipped.
+    EXPECT_GE(silent.started(), 1);
+    EXPECT_GE(took, 1000ms);
+    EXPECT_LT(took, 1500ms);
+    EXPECT_LT(pause, 100ms);
+}
 
 TEST_F(HttpsGet, RefusesOtherSchemesAndUserInformationBeforeConnecting) {
     const std::string hostPort = "127.0.0.1:" + std::to_string(gateway.port());

@@ -142,11 +142,17 @@ void TestGateway::_accept(std::intptr_t descriptor) {
     QObject::connect(socket, &QSslSocket::readyRead, socket, [this, weak] {
         if (auto o = weak.lock()) _read(o);
     });
+    // An endless body is topped up as the socket drains: the plain bytes once encrypted, the
+    // encrypted ones once the kernel took them (a client that stopped reading resumes only the
+    // latter).
     QObject::connect(socket, &QSslSocket::bytesWritten, socket, [this, weak] {
         if (auto o = weak.lock(); o && o->endlessLeft > 0) _writeEndless(o);
     });
     QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, [this, weak] {
-        if (auto o = weak.lock()) _cutWhenSent(o);
+        auto o = weak.lock();
+        if (!o) return;
+        _cutWhenSent(o);
+        if (o->endlessLeft > 0) _writeEndless(o);
     });
     QObject::connect(socket, &QSslSocket::disconnected, socket, [this, weak] {
         auto o = weak.lock();

@@ -119,6 +119,16 @@ TEST_F(HttpsGet, RefusesACertificateTheSystemDoesNotTrust) {
     EXPECT_TRUE(gateway.requests().empty());
 }
 
+TEST_F(HttpsGet, RefusesACertificateThatDoesNotNameTheHost) {
+    // curl takes every name below "localhost" to the loopback addresses itself; the gateway's
+    // certificate names 127.0.0.1 and localhost, not this one.
+    gateway.serve("/ipfs/a", GatewayResponse::body("{}"));
+    const std::string elsewhere = "https://gateway.localhost:" + std::to_string(gateway.port()) + "/ipfs/a";
+    EXPECT_THROW(runTask(getAll(elsewhere, options())), errors::HttpError);
+    EXPECT_FALSE(gateway.connections().empty());
+    EXPECT_TRUE(gateway.requests().empty());
+}
+
 /// What became of a GET run in the background.
 struct Outcome {
     bool done = false;

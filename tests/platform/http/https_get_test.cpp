@@ -435,6 +435,26 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"foldedValueTrimmed",
                     raw("HTTP/1.1 200 OK\r\nContent-Encoding:\r\n identity\r\nContent-Length: 2\r\n\r\n{}"), "{}"},
         FramingCase{"foldedBlankLineTrimmed", raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n \t\r\n\r\n{}"), "{}"},
+        // The bounds of our own: a head, a chunk size and a trailer of at most so much.
+        FramingCase{"headOverItsBound",
+                    raw("HTTP/1.1 200 OK\r\n" + [] {
+                        std::string lines;
+                        for (int i = 0; i < 70; ++i) lines += "X-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+                        return lines;
+                    }() + "Content-Length: 2\r\n\r\n{}"),
+                    std::nullopt},
+        FramingCase{"twoDifferentLengths", raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}x"),
+                    std::nullopt},
+        FramingCase{"bareCarriageReturnInAField", raw("HTTP/1.1 200 OK\r\nX-A: a\rb\r\nContent-Length: 2\r\n\r\n{}"),
+                    std::nullopt},
+        FramingCase{"chunkSizeOverItsBound", raw(kChunkedHead + "1000000000000000\r\nabc\r\n0\r\n\r\n"), std::nullopt},
+        FramingCase{"trailerOverItsBound",
+                    raw(kChunkedHead + "3\r\nabc\r\n0\r\n" + [] {
+                        std::string lines;
+                        for (int i = 0; i < 70; ++i) lines += "T-" + std::to_string(i) + ": " + std::string(1000, 't') + "\r\n";
+                        return lines;
+                    }() + "\r\n"),
+                    std::nullopt},
         FramingCase{"statedLengthCut", raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabc", GatewayResponse::End::cut),
                     std::nullopt},
         FramingCase{"chunkedBodyCut", raw(kChunkedHead + "3\r\nabc\r\n", GatewayResponse::End::cut), std::nullopt},

@@ -185,6 +185,8 @@ struct StallCase {
     bool stallHandshake;
     bool stallHead;
     bool stallBody;
+    /// What the limit that ends the fetch says: each phase is held by the setting's limit.
+    const char* message;
 };
 
 class MetadataFetchStalls : public MetadataFetch, public ::testing::WithParamInterface<StallCase> {};
@@ -196,14 +198,14 @@ TEST_P(MetadataFetchStalls, AStallEndsAtTheSettingsPhaseLimit) {
     response.stallBeforeHead = c.stallHead;
     response.stallAfterChunks = c.stallBody;
     gateway.serve(path(), response);
-    EXPECT_THAT(failureOf(resolve()), ::testing::StartsWith("TimeoutException after 0:00:00.600000: "));
+    EXPECT_EQ(failureOf(resolve()), std::string("TimeoutException after 0:00:00.600000: ") + c.message);
     EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, MetadataFetchStalls,
-                         ::testing::Values(StallCase{"beforeTls", true, false, false},
-                                           StallCase{"beforeHead", false, true, false},
-                                           StallCase{"midBody", false, false, true}),
+                         ::testing::Values(StallCase{"beforeTls", true, false, false, "The HTTPS connection was not established"},
+                                           StallCase{"beforeHead", false, true, false, "The HTTPS response head did not arrive"},
+                                           StallCase{"midBody", false, false, true, "The HTTPS response body stalled"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MetadataFetch, ChunksEachWithinTheLimitMayTogetherTakeLonger) {

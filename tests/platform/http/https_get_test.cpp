@@ -119,6 +119,40 @@ TEST_F(HttpsGet, RefusesACertificateTheSystemDoesNotTrust) {
     EXPECT_TRUE(gateway.requests().empty());
 }
 
+TEST_F(HttpsGet, RefusesACertificateThatDoesNotNameTheHost) {
+    // curl takes every name below "localhost" to the loopback addresses itself; the gateway's
+    // certificate names 127.0.0.1 and localhost, not this one.
+    gateway.serve("/ipfs/a", GatewayResponse::body("{}"));
+    const std::string elsewhere = "https://gateway.localhost:" + std::to_string(gateway.port()) + "/ipfs/a";
+    EXPECT_THROW(runTask(getAll(elsewhere, options())), errors::HttpError);
+    EXPECT_FALSE(gateway.connections().empty());
+    EXPECT_TRUE(gateway.requests().empty());
+}
+
+TEST_F(HttpsGet, TakesNoProxyFromTheEnvironment) {
+    // A proxy that is not there: a GET that went through it would never reach the gateway.
+    const std::vector<std::pair<const char*, const char*>> proxies = {
+        {"https_proxy", "http://127.0.0.1:9"}, {"HTTPS_PROXY", "http://127.0.0.1:9"}, {"all_proxy", "http://127.0.0.1:9"},
+        {"ALL_PROXY", "http://127.0.0.1:9"},   {"no_proxy", ""},                      {"NO_PROXY", ""}};
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> before;
+    for (const auto& [name, value] : proxies) {
+        before.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qputenv(name, value);
+    }
+    gateway.serve("/ipfs/a", GatewayResponse::body("{}"));
+    std::vector<std::string> chunks;
+    EXPECT_NO_THROW(chunks = runTask(getAll(url("/ipfs/a"), options())));
+    for (const auto& [name, value] : before) {
+        if (value) {
+            qputenv(name, *value);
+        } else {
+            qunsetenv(name);
+        }
+    }
+    EXPECT_EQ(chunks, std::vector<std::string>{"{}"});
+    EXPECT_EQ(gateway.requests().size(), 1u);
+}
+
 /// What became of a GET run in the background.
 struct Outcome {
     bool done = false;
@@ -216,6 +250,31 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"drippedBodyToItsEnd", false, drippedBody(false), 8000ms, {{5000ms, 4}, {5000ms, 8}}, 5000ms, "",
                   "0123456789ab"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpsGet, TheHeadsLimitStartsOnceTheRequestHasGone) {
+    FakeClock clock;
+    gateway.clock = &clock;
+    gateway.handshakeDelay = 5000ms;
+    GatewayResponse silent = GatewayResponse::body("{}");
+    silent.stallBeforeHead = true;
+    gateway.serve("/ipfs/a", silent);
+    http::HttpsGetOptions limits = options();
+    limits.clock = &clock;
+    limits.connectTimeout = limits.openTimeout = limits.headTimeout = limits.chunkTimeout = 8000ms;
+
+    Outcome out;
+    QCoro::Task<> running = getInto(url("/ipfs/a"), limits, out);
+    ASSERT_TRUE(spinUntil([&] { return !gateway.connections().empty(); }, 5000));
+    // The handshake takes 5 s of the connection's 8; the request goes at once after it.
+    clock.advance(5000ms);
+    ASSERT_TRUE(spinUntil([&] { return !gateway.requests().empty(); }, 5000));
+    clock.advance(7999ms);
+    spinUntil([&] { return out.done; }, 100);
+    ASSERT_FALSE(out.done) << "ended early: " << out.failure;
+    clock.advance(1ms);
+    ASSERT_TRUE(spinUntil([&] { return out.done; }, 5000));
+    EXPECT_EQ(out.failure, kTimedOut + "The HTTPS response head did not arrive");
+}
 
 TEST_F(HttpsGet, AReaderThatFallsBehindHoldsTheServerBackAndAbortClosesTheConnection) {
     GatewayResponse response;
@@ -376,6 +435,26 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"foldedValueTrimmed",
                     raw("HTTP/1.1 200 OK\r\nContent-Encoding:\r\n identity\r\nContent-Length: 2\r\n\r\n{}"), "{}"},
         FramingCase{"foldedBlankLineTrimmed", raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n \t\r\n\r\n{}"), "{}"},
+        // The bounds of our own: a head, a chunk size and a trailer of at most so much.
+        FramingCase{"headOverItsBound",
+                    raw("HTTP/1.1 200 OK\r\n" + [] {
+                        std::string lines;
+                        for (int i = 0; i < 70; ++i) lines += "X-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+                        return lines;
+                    }() + "Content-Length: 2\r\n\r\n{}"),
+                    std::nullopt},
+        FramingCase{"twoDifferentLengths", raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}x"),
+                    std::nullopt},
+        FramingCase{"bareCarriageReturnInAField", raw("HTTP/1.1 200 OK\r\nX-A: a\rb\r\nContent-Length: 2\r\n\r\n{}"),
+                    std::nullopt},
+        FramingCase{"chunkSizeOverItsBound", raw(kChunkedHead + "1000000000000000\r\nabc\r\n0\r\n\r\n"), std::nullopt},
+        FramingCase{"trailerOverItsBound",
+                    raw(kChunkedHead + "3\r\nabc\r\n0\r\n" + [] {
+                        std::string lines;
+                        for (int i = 0; i < 70; ++i) lines += "T-" + std::to_string(i) + ": " + std::string(1000, 't') + "\r\n";
+                        return lines;
+                    }() + "\r\n"),
+                    std::nullopt},
         FramingCase{"statedLengthCut", raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabc", GatewayResponse::End::cut),
                     std::nullopt},
         FramingCase{"chunkedBodyCut", raw(kChunkedHead + "3\r\nabc\r\n", GatewayResponse::End::cut), std::nullopt},

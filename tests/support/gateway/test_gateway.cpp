@@ -163,7 +163,16 @@ void TestGateway::_accept(std::intptr_t descriptor) {
         _open.erase(std::remove(_open.begin(), _open.end(), o), _open.end());
     });
     _open.push_back(open);
-    if (!stallHandshakes) socket->startServerEncryption();
+    if (stallHandshakes) return;
+    if (handshakeDelay.count() == 0) {
+        socket->startServerEncryption();
+    } else if (clock) {
+        open->pauses.push_back(clock->callAfter(handshakeDelay, [weak] {
+            if (auto o = weak.lock(); o && o->socket) o->socket->startServerEncryption();
+        }));
+    } else {
+        QTimer::singleShot(handshakeDelay, socket, [socket] { socket->startServerEncryption(); });
+    }
 }
 
 void TestGateway::_read(const std::shared_ptr<_Open>& open) {

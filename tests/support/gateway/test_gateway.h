@@ -106,6 +106,8 @@ public:
     void serve(const std::string& path, GatewayResponse response);
     /// Accepted connections get no TLS handshake at all.
     bool stallHandshakes = false;
+    /// The handshake of an accepted connection starts only this long after it (on `clock`).
+    std::chrono::milliseconds handshakeDelay{0};
     /// What times the pauses between chunks; none: Qt's timers.
     platform::async::Clock* clock = nullptr;
 

@@ -443,6 +443,10 @@ INSTANTIATE_TEST_SUITE_P(
                         return lines;
                     }() + "Content-Length: 2\r\n\r\n{}"),
                     std::nullopt},
+        FramingCase{"chunkedTwice",
+                    raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n"
+                        "3\r\nabc\r\n0\r\n\r\n"),
+                    std::nullopt},
         FramingCase{"twoDifferentLengths", raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}x"),
                     std::nullopt},
         FramingCase{"bareCarriageReturnInAField", raw("HTTP/1.1 200 OK\r\nX-A: a\rb\r\nContent-Length: 2\r\n\r\n{}"),

@@ -141,6 +141,29 @@ TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlock
     EXPECT_TRUE(nextSaid.contains("first-frame monotonic_ns=")) << nextSaid.toStdString();
 }
 
+TEST(SingleWallet, TheFirstFrameProbeReportsAFailedStartUpWithStatusOne) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    fs::create_directories(fs::path(home.path().toStdString()) / "run");
+    const fs::path storeFile = zuvo::platform::store::storeFolder(fs::path(home.path().toStdString()) / "data", "ZUVO",
+                                                                  "ZUVO Wallet", "zuvo-wallet") /
+                               zuvo::platform::store::kStoreFileName;
+    // The lock is had, but the store cannot be opened (no keyring here): the first frame is the
+    // failure's message, not the wallet's root.
+    fs::create_directories(storeFile.parent_path());
+    std::ofstream(storeFile, std::ios::binary) << "not a sealed store";
+
+    QProcess wallet;
+    wallet.setProcessEnvironment(walletEnvironment(home.path(), true));
+    wallet.start(ZUVO_WALLET_PROGRAM, {});
+    ASSERT_TRUE(wallet.waitForFinished(60'000));
+    const QByteArray said = wallet.readAllStandardError();
+    EXPECT_EQ(wallet.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(wallet.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains("first-frame: start-up failed\n")) << said.toStdString();
+    EXPECT_FALSE(said.contains("first-frame monotonic_ns=")) << said.toStdString();
+}
+
 TEST(SingleWallet, AStoreFolderThatCannotBeMadeIsSaidAndTheWalletWaitsForItsMessageToBeRead) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

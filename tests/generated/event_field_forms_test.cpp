@@ -323,6 +323,8 @@ TEST(EventFieldForms, EqualityAndHashFollowEveryFieldKind) {
          "ValidatorSecurity#21(ObservationStored#0{identityKey=acct:01 observationKey=acct:21 record={version=u8:1 "
          "kind=enum:01:Grandpa offender=acct:41 sessionIndex=u32:7 babeSlot=none grandpaCoordinate=pairnull:01(u64:2 u64:1) "
          "proofHash=acct:61 observedAt=u32:9 source=enum:00:LocalUnsignedValidation}})"},
+        {"the second value of a pair", "Grandpa#8(NewAuthorities#0{authoritySet=vec(pair(acct:91 u64:1))})",
+         "Grandpa#8(NewAuthorities#0{authoritySet=vec(pair(acct:91 u64:2))})"},
         {"an asset of a pool", "Amm#24(Notice#0{event=PoolCreated#0{pool={asset0=Native#0 asset1=Registered#1(u32:7)} creator=acct:01 custodyAccount=acct:21}})",
          "Amm#24(Notice#0{event=PoolCreated#0{pool={asset0=Native#0 asset1=Registered#1(u32:8)} creator=acct:01 custodyAccount=acct:21}})"},
     };

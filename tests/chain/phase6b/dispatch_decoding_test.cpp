@@ -79,6 +79,9 @@ TEST(DispatchEventDecoder, DispatchErrorShapes) {
         {"odd hex gives no bytes", {_failed(_module(20, "0x050"))},
          "{\"status\":\"failure\",\"systemError\":{\"kind\":\"Module\",\"moduleError\":{\"pallet\":\"Pallet 20\","
          "\"error\":\"Unknown error\",\"palletIndex\":20,\"errorBytes\":[],\"docs\":[]}}}"},
+        {"one pair that is not hex gives no bytes at all, not the pairs before it", {_failed(_module(20, "0x0500zz"))},
+         "{\"status\":\"failure\",\"systemError\":{\"kind\":\"Module\",\"moduleError\":{\"pallet\":\"Pallet 20\","
+         "\"error\":\"Unknown error\",\"palletIndex\":20,\"errorBytes\":[],\"docs\":[]}}}"},
         {"one integer is one byte; list items that do not read are dropped",
          {_failed(_module(20, 7)), _failed(_module(21, json::List{"x", 9, nullptr}))},
          "{\"status\":\"failure\",\"systemError\":{\"kind\":\"Module\",\"moduleError\":{\"pallet\":\"Pallet 21\","

@@ -317,6 +317,36 @@ TEST_F(RunnerSequences, AVerifierThatNeverAnswersIsCutOffByTheWindow) {
     EXPECT_NE(error->asString().find("The transaction confirmation deadline expired."), std::string::npos);
 }
 
+TEST_F(RunnerSequences, WithNoTimeLeftTheCheckIsNeverStarted) {
+    // The finalized write is held until the clock stands exactly at the end of the window: with
+    // no time left, the check is not even started, and success stays for verification.
+    int checks = 0;
+    verify = [&checks](TransactionLifecycleRecord) {
+        ++checks;
+        return _verification(phase6b::PostStateVerificationStatus::confirmed);
+    };
+    store.holdWhen([](const zuvo::testing::FakeSecureStore::Call& call) {
+        if (call.kind != zuvo::testing::FakeSecureStore::Call::Kind::Write || !call.value) return false;
+        if (call.key != phase6b::Phase6bTransactionJournal::kRecordName) return false;
+        const auto records = phase6b::TransactionLifecycleCodec::decode(*call.value);
+        return !records.empty() && records.front().state() == State::finalized;
+    });
+    serveSequence({"inBlock:A", "finalized:A"});
+    const auto record = runToEnd(intentFor(1), [this] {
+        if (!store.holding()) return false;
+        // The clock has not moved since the window began.
+        clock.advance(settings.operationDeadline);
+        store.release();
+        return true;
+    });
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(record.state(), State::unknownNeedsVerification);
+    EXPECT_EQ(record.postStateVerification().status(), phase6b::PostStateVerificationStatus::inconclusive);
+    const auto* error = record.postStateVerification().details().find("error");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->asString().find("The transaction confirmation deadline expired."), std::string::npos);
+}
+
 TEST_F(RunnerSequences, ErrorNoticesAndALostStreamWaitForTheDeadline) {
     struct Row {
         const char* name;

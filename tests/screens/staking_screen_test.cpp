@@ -811,6 +811,8 @@ TEST(StakingLeave, LeavingMidActionNeitherCrashesNorShowsAnything) {
         }
         click(rig.button("Back"));
         ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+        // The page is destroyed too, as the event loop would, while its action goes on.
+        settle(1);
         if (c.duringAuthentication) rig.auth->pending->setValue(true);
         if (c.submitted > 0) {
             ASSERT_TRUE(spinUntil([&] { return rig.node.submittedExtrinsics().size() == c.submitted; }));

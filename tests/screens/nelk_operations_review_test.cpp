@@ -273,6 +273,14 @@ TEST_F(OperationsTest, WhatStopsAClaimBeforeTheDialog) {
     EXPECT_EQ(banner(rig), "Stopped safely: Bad state: The fresh finalized reward-page gate did not pass.");
     EXPECT_EQ(rig.auth->reasons.size(), asked);
     EXPECT_EQ(openDialog(), nullptr);
+
+    // Unclaimed but not eligible (its era has not ended yet): the fresh gate stops it just the same.
+    plantPage(0x42, [](RewardPageEntries& page) { page.activeEra = page.era; });
+    fillReward("5", validator(0x42), "0");
+    press(rig, "Recheck, review and claim once");
+    EXPECT_EQ(banner(rig), "Stopped safely: Bad state: The fresh finalized reward-page gate did not pass.");
+    EXPECT_EQ(rig.auth->reasons.size(), asked);
+    EXPECT_EQ(openDialog(), nullptr);
     EXPECT_TRUE(journal().empty());
 }
 

@@ -160,6 +160,25 @@ TEST(ButtonTest, AnAmpersandIsShownAsWrittenAndMakesNoShortcut) {
     EXPECT_TRUE(QKeySequence::mnemonic(filled.text()).isEmpty());
 }
 
+TEST(LabelTest, MarkupInANameOrAnErrorIsShownAsWrittenTagsAndAll) {
+    // Account names and error texts reach these labels: what looks like markup is text.
+    const QString text = "<b>Main</b> &amp; <i>savings</i>";
+    QWidget root;
+    QLabel asWritten(&root);
+    asWritten.setTextFormat(Qt::PlainText);
+    asWritten.setText(text);
+    QLabel* plain = plainLabel(text, &root);
+    QLabel* bold = boldLabel(text, &root);
+    QLabel boldAsWritten(&root);
+    boldAsWritten.setTextFormat(Qt::PlainText);
+    boldAsWritten.setFont(bold->font());
+    boldAsWritten.setWordWrap(true);
+    boldAsWritten.setText(text);
+    EXPECT_EQ(plain->text(), text);
+    EXPECT_EQ(plain->sizeHint(), asWritten.sizeHint());
+    EXPECT_EQ(bold->sizeHint(), boldAsWritten.sizeHint());
+}
+
 TEST(DropDownTest, TheWheelNeverChangesTheChoice) {
     QScrollArea page;
     auto* content = new QWidget;

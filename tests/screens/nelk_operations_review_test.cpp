@@ -644,6 +644,27 @@ TEST_F(OperationsTest, LeavingWhileTheEstimateIsAuthenticatedOpensNoDialog) {
     EXPECT_TRUE(journal().empty());
 }
 
+TEST_F(OperationsTest, LeavingWhileTheRecheckReadsAsksForNothing) {
+    plantPage(0x41);
+    open();
+    fillReward("5", validator(0x41), "0");
+    rig.node.script("chain_getFinalizedHead", NodeScript::delayed(400ms), 1);
+    const size_t heads = rig.node.count("chain_getFinalizedHead");
+    click(rig.button("Recheck, review and claim once"));
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("chain_getFinalizedHead") > heads; }));
+    rig.window().navigator().pop();
+    settle(20);
+    // The page reads as eligible once the head arrives, but for a screen that is gone nothing is
+    // asked, priced or shown.
+    spinUntil([] { return false; }, 800);
+    settle(20);
+    EXPECT_TRUE(rig.auth->reasons.empty());
+    EXPECT_EQ(rig.node.count("payment_queryInfo"), 0u);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(rig.window().navigator().depth(), 1);
+    EXPECT_TRUE(journal().empty());
+}
+
 // ---- Signed once and watched ------------------------------------------------------------------
 
 /// The states of one record in the order the journal held them.

@@ -70,19 +70,26 @@ private:
     int _watch = -1;
 };
 
+/// The wallet's store file below `home` (its data folder and a run folder made), holding bytes
+/// no wallet can open here, where there is no keyring.
+fs::path unopenableStoreIn(const QTemporaryDir& home) {
+    fs::create_directories(fs::path(home.path().toStdString()) / "run");
+    const fs::path storeFile = zuvo::platform::store::storeFolder(fs::path(home.path().toStdString()) / "data", "ZUVO",
+                                                                  "ZUVO Wallet", "zuvo-wallet") /
+                               zuvo::platform::store::kStoreFileName;
+    fs::create_directories(storeFile.parent_path());
+    std::ofstream(storeFile, std::ios::binary) << "not a sealed store";
+    return storeFile;
+}
+
 } // namespace
 
 TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlocksNothing) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    fs::create_directories(fs::path(home.path().toStdString()) / "run");
-    const fs::path storeFile = zuvo::platform::store::storeFolder(fs::path(home.path().toStdString()) / "data", "ZUVO",
-                                                                  "ZUVO Wallet", "zuvo-wallet") /
-                               zuvo::platform::store::kStoreFileName;
-    // A store the first wallet cannot open (no keyring here): it fails its start-up, and goes on
-    // holding the store while its message is shown.
-    fs::create_directories(storeFile.parent_path());
-    std::ofstream(storeFile, std::ios::binary) << "not a sealed store";
+    // A store the first wallet cannot open: it fails its start-up, and goes on holding the store
+    // while its message is shown.
+    const fs::path storeFile = unopenableStoreIn(home);
     // What saves killed mid-way leave: sealed copies beside the store.
     const fs::path leftover = storeFile.string() + ".tmp-q7Rx2b";
     std::ofstream(leftover, std::ios::binary) << "an older sealed copy";
@@ -144,14 +151,9 @@ TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlock
 TEST(SingleWallet, TheFirstFrameProbeReportsAFailedStartUpWithStatusOne) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    fs::create_directories(fs::path(home.path().toStdString()) / "run");
-    const fs::path storeFile = zuvo::platform::store::storeFolder(fs::path(home.path().toStdString()) / "data", "ZUVO",
-                                                                  "ZUVO Wallet", "zuvo-wallet") /
-                               zuvo::platform::store::kStoreFileName;
-    // The lock is had, but the store cannot be opened (no keyring here): the first frame is the
-    // failure's message, not the wallet's root.
-    fs::create_directories(storeFile.parent_path());
-    std::ofstream(storeFile, std::ios::binary) << "not a sealed store";
+    // The lock is had, but the store cannot be opened: the first frame is the failure's message,
+    // not the wallet's root.
+    unopenableStoreIn(home);
 
     QProcess wallet;
     wallet.setProcessEnvironment(walletEnvironment(home.path(), true));

@@ -120,7 +120,8 @@ void ResponseHeadReader::_finish() {
             throw HttpError("The response is content-encoded (" + value + "); only the bytes as sent are accepted", _url);
         }
     }
-    // Which of the two frames the body is exactly what a smuggled response plays on.
+    // A length beside a coding gives two readings of where the body ends, which is what a
+    // smuggled response needs.
     if (_chunked && _contentLength) {
         throw HttpError("The response states both a Content-Length and a transfer coding", _url);
     }

@@ -375,6 +375,14 @@ const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\
 const std::string kLongExtension = "3;" + std::string(1100, 'e') + "\r\nabc\r\n0\r\n\r\n";
 const std::string kShortExtension = "3;" + std::string(900, 'e') + "\r\nabc\r\n0\r\n\r\n";
 
+/// Seventy field lines of a thousand bytes each, named `prefix` and a number: more than a head
+/// or a trailer may hold.
+std::string longFieldLines(const std::string& prefix, char fill) {
+    std::string lines;
+    for (int i = 0; i < 70; ++i) lines += prefix + std::to_string(i) + ": " + std::string(1000, fill) + "\r\n";
+    return lines;
+}
+
 GatewayResponse raw(const std::string& bytes, GatewayResponse::End end = GatewayResponse::End::stay) {
     return GatewayResponse::rawBytes(bytes, SIZE_MAX, {}, end);
 }
@@ -437,11 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"foldedBlankLineTrimmed", raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n \t\r\n\r\n{}"), "{}"},
         // The bounds of our own: a head, a chunk size and a trailer of at most so much.
         FramingCase{"headOverItsBound",
-                    raw("HTTP/1.1 200 OK\r\n" + [] {
-                        std::string lines;
-                        for (int i = 0; i < 70; ++i) lines += "X-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
-                        return lines;
-                    }() + "Content-Length: 2\r\n\r\n{}"),
+                    raw("HTTP/1.1 200 OK\r\n" + longFieldLines("X-", 'h') + "Content-Length: 2\r\n\r\n{}"),
                     std::nullopt},
         FramingCase{"chunkedTwice",
                     raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n"
@@ -453,11 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt},
         FramingCase{"chunkSizeOverItsBound", raw(kChunkedHead + "1000000000000000\r\nabc\r\n0\r\n\r\n"), std::nullopt},
         FramingCase{"trailerOverItsBound",
-                    raw(kChunkedHead + "3\r\nabc\r\n0\r\n" + [] {
-                        std::string lines;
-                        for (int i = 0; i < 70; ++i) lines += "T-" + std::to_string(i) + ": " + std::string(1000, 't') + "\r\n";
-                        return lines;
-                    }() + "\r\n"),
+                    raw(kChunkedHead + "3\r\nabc\r\n0\r\n" + longFieldLines("T-", 't') + "\r\n"),
                     std::nullopt},
         FramingCase{"statedLengthCut", raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nabc", GatewayResponse::End::cut),
                     std::nullopt},

@@ -164,15 +164,9 @@ void TestGateway::_accept(std::intptr_t descriptor) {
     });
     _open.push_back(open);
     if (stallHandshakes) return;
-    if (handshakeDelay.count() == 0) {
-        socket->startServerEncryption();
-    } else if (clock) {
-        open->pauses.push_back(clock->callAfter(handshakeDelay, [weak] {
-            if (auto o = weak.lock(); o && o->socket) o->socket->startServerEncryption();
-        }));
-    } else {
-        QTimer::singleShot(handshakeDelay, socket, [socket] { socket->startServerEncryption(); });
-    }
+    _after(open, handshakeDelay, [weak] {
+        if (auto o = weak.lock(); o && o->socket) o->socket->startServerEncryption();
+    });
 }
 
 void TestGateway::_read(const std::shared_ptr<_Open>& open) {
@@ -242,12 +236,16 @@ void TestGateway::_writeChunk(const std::shared_ptr<_Open>& open, const GatewayR
         _writeBody(o, response.chunks[index].bytes);
         _writeChunk(o, response, index + 1);
     };
-    if (chunk.pauseBefore.count() == 0) {
-        write();
+    _after(open, chunk.pauseBefore, write);
+}
+
+void TestGateway::_after(const std::shared_ptr<_Open>& open, std::chrono::milliseconds pause, std::function<void()> then) {
+    if (pause.count() == 0) {
+        then();
     } else if (clock) {
-        open->pauses.push_back(clock->callAfter(chunk.pauseBefore, write));
+        open->pauses.push_back(clock->callAfter(pause, std::move(then)));
     } else {
-        QTimer::singleShot(chunk.pauseBefore, open->socket.get(), write);
+        QTimer::singleShot(pause, open->socket.get(), std::move(then));
     }
 }
 

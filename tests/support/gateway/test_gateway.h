@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -106,9 +107,9 @@ public:
     void serve(const std::string& path, GatewayResponse response);
     /// Accepted connections get no TLS handshake at all.
     bool stallHandshakes = false;
-    /// The handshake of an accepted connection starts only this long after it (on `clock`).
+    /// The handshake of an accepted connection starts only this long after it.
     std::chrono::milliseconds handshakeDelay{0};
-    /// What times the pauses between chunks; none: Qt's timers.
+    /// What times the handshake delay and the pauses between chunks; none: Qt's timers.
     platform::async::Clock* clock = nullptr;
 
     const std::vector<GatewayRequest>& requests() const { return _requests; }
@@ -126,6 +127,9 @@ private:
     void _writeBody(const std::shared_ptr<_Open>& open, std::string_view bytes);
     void _end(const std::shared_ptr<_Open>& open, GatewayResponse::End end);
     void _cutWhenSent(const std::shared_ptr<_Open>& open);
+    /// Runs `then` after `pause` (at once for none) on `clock`, or on Qt's timers without one,
+    /// while the connection lasts.
+    void _after(const std::shared_ptr<_Open>& open, std::chrono::milliseconds pause, std::function<void()> then);
 
     TestCertificate _certificate;
     std::unique_ptr<QTcpServer> _server;

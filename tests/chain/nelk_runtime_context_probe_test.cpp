@@ -139,6 +139,8 @@ TEST_F(ContextProbe, GivesTheFailureOfEachFact) {
         {"version as one byte", [&] { setStorageVersion("0x03"); }, gate},
         {"version as four bytes", [&] { setStorageVersion("0x03000000"); }, gate},
         {"version 4", [&] { setStorageVersion("0x0400"); }, gate},
+        {"version 259 (03 01)", [&] { setStorageVersion("0x0301"); }, gate},
+        {"version 768 (00 03)", [&] { setStorageVersion("0x0003"); }, gate},
         {"version without 0x", [&] { setStorageVersion("0300"); }, "passed"},
         // Syncing is reported even when the code is wrong too.
         {"syncing and wrong code",

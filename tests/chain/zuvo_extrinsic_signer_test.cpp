@@ -73,6 +73,7 @@ TEST_F(FinalizedHeadSigner, SignsAtTheFinalizedHeadWhatTheNodeAccepts) {
     EXPECT_EQ(decoded.signerAddress(), kAddress);
     EXPECT_EQ(platform::hex::encodeBare(decoded.era), "1500");  // block 1
     EXPECT_EQ(decoded.nonce, 3);
+    EXPECT_EQ(decoded.tip, 0);
     EXPECT_EQ(decoded.call, transfer().encode());
 
     const std::string head = node.finalizedHead().hash;
@@ -146,6 +147,11 @@ TEST_F(FinalizedHeadSigner, RefusesToSignAndReadsNoNonceWhenACheckFails) {
         {"storage version of 5 bytes", [&] { setAtHead(chain::kAiPredictionsStorageVersionKey, "0x0300000000"); },
          storageVersion},
         {"storage version 4", [&] { setAtHead(chain::kAiPredictionsStorageVersionKey, "0x0400"); }, changed},
+        // Every byte counts, little-endian: 03 01 is 259, not 3.
+        {"storage version 259", [&] { setAtHead(chain::kAiPredictionsStorageVersionKey, "0x0301"); }, changed},
+        {"storage version 03 00 01", [&] { setAtHead(chain::kAiPredictionsStorageVersionKey, "0x030001"); }, changed},
+        {"storage version 03 00 00 01", [&] { setAtHead(chain::kAiPredictionsStorageVersionKey, "0x03000001"); },
+         changed},
         {"genesis hash absent", [&] { node.bestState().erase(zuvo::testing::systemBlockHashKey(0)); }, changed},
         {"another genesis", [&] { context.genesisHash = node.blockAt(1)->hash; }, changed},
         {"spec version upgraded", [&] { setVersionField("specVersion", 16); }, changed},

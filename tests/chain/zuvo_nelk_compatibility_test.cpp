@@ -196,6 +196,17 @@ TEST_F(RuntimeGuard, ReadsRpcIntegersWithoutNarrowingThem) {
         setVersionField("specVersion", c.value);
         EXPECT_EQ(outcome(), c.outcome) << c.what;
     }
+
+    // A JSON real number with no fraction is still no integer: its text is "15.0". The value
+    // tree would write 15.0 as 15, so the node sends this reply as text.
+    setVersionField("specVersion", Value(15));
+    std::string text = platform::json::toCompact(node.runtimeVersion);
+    const std::string integral = "\"specVersion\":15";
+    ASSERT_NE(text.find(integral), std::string::npos) << text;
+    text.replace(text.find(integral), integral.size(), "\"specVersion\":15.0");
+    node.script("state_getRuntimeVersion", NodeScript::replyText(text), 1);
+    EXPECT_EQ(outcome(), invalid) << "real number 15.0";
+    EXPECT_EQ(outcome(), "passed") << "after it, the integer 15";
 }
 
 TEST_F(RuntimeGuard, UnwrapsSingleElementPropertyListsExceptForTheAddressFormat) {

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
+#include <QLabel>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,76 @@ using namespace std::chrono_literals;
 using namespace zuvo::testing;
 using testing::LogCapture;
 using testing::ScreensRig;
+
+/// Whether a picture of the connection row holds a pixel of exactly this colour (the icon and the
+/// body of the bold text are drawn in the state's colour).
+bool rowIsDrawnIn(ScreensRig& rig, const QColor& colour) {
+    QWidget* row = rig.home() ? rig.home()->findChild<QLabel*>("connectionState") : nullptr;
+    if (!row) return false;
+    const QImage picture = row->parentWidget()->grab().toImage();
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixelColor(x, y).rgb() == colour.rgb()) return true;
+        }
+    }
+    return false;
+}
+
+/// Every text the balance line was painted with, in order: what a person could have seen.
+class PaintedTexts final : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : _label(label) { label->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _label && event->type() == QEvent::Paint) {
+            if (texts.isEmpty() || texts.last() != _label->text()) texts << _label->text();
+        }
+        return false;
+    }
+
+private:
+    QLabel* _label;
+};
+
+TEST(HomeScreen, TheConnectionRowShowsEachStateInItsOwnWordsAndColour) {
+    const QColor grey(0x9e, 0x9e, 0x9e), orange(0xfb, 0x8c, 0x00), green(0x43, 0xa0, 0x47), red(0xe5, 0x39, 0x35);
+    const auto drawnOnlyIn = [&](ScreensRig& rig, const QColor& colour) {
+        for (const QColor& other : {grey, orange, green, red}) {
+            if (rowIsDrawnIn(rig, other) != (other == colour)) return false;
+        }
+        return true;
+    };
+    ScreensRig rig;
+    FakeClock nodeClock;
+    rig.node.setClock(&nodeClock);
+    // The readiness answer is held at the node: the attempt runs.
+    rig.node.script("system_chain", NodeScript::delayed(1s), 1);
+    rig.addTestAccount();
+    rig.start();
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("system_chain") == 1u; }));
+    settle(20);
+    EXPECT_EQ(rig.connectionRow(), "Connecting...");
+    EXPECT_TRUE(drawnOnlyIn(rig, orange)) << "while the attempt runs";
+
+    nodeClock.advance(1s);
+    ASSERT_TRUE(spinUntil([&] { return rig.connectionRow() == "Connected to ZUVO node."; }));
+    EXPECT_TRUE(drawnOnlyIn(rig, green));
+
+    // Once the start's reads have ended, nothing connects again by itself.
+    ASSERT_TRUE(spinUntil([&] { return rig.balanceText() == "Balance: 1.5 ZUVO" && rig.button("Refresh balance")->isEnabled(); }));
+    settle(20);
+    runTask(rig.connection().disconnect());
+    ASSERT_TRUE(spinUntil([&] { return rig.connectionRow() == "Disconnected."; }));
+    EXPECT_TRUE(drawnOnlyIn(rig, grey));
+
+    rig.node.script("system_chain", NodeScript::reply("zuvo"));
+    click(rig.button("Refresh balance"));
+    ASSERT_TRUE(spinUntil([&] { return rig.connectionRow().startsWith("Connection error: "); }));
+    EXPECT_TRUE(drawnOnlyIn(rig, red));
+    saveScreenshot(&rig.window(), "home_connection_error");
+}
 
 TEST(HomeScreen, StartConnectsOnceAndShowsTheBalance) {
     LogCapture log;
@@ -109,11 +181,16 @@ TEST(HomeScreen, ASlowReadForTheOldAccountNeverShowsAfterASwitch) {
 
     // A's answer goes out now; a later read on the same socket is answered after it, so once
     // that one has ended A's answer has been handled: dropped, the flag left to its owner.
+    PaintedTexts painted(rig.home()->findChild<QLabel*>("balance"));
     nodeClock.advance(1s);
     click(rig.button("Refresh balance"));
     ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") == 5u && rig.button("Refresh balance")->isEnabled(); }));
     EXPECT_EQ(rig.balanceText(), "Balance: 2.25 ZUVO");
     EXPECT_TRUE(rig.snackBars().isEmpty());
+    // Never A's balance under B, not even for one frame; and nothing made B's balance read again.
+    settle(50);
+    EXPECT_FALSE(painted.texts.contains("Balance: 1.5 ZUVO")) << painted.texts.join(" | ").toStdString();
+    EXPECT_EQ(rig.node.count("state_getStorage"), 5u);
 }
 
 TEST(HomeScreen, AfterASwitchThePreviousAccountsBalanceIsNeverShown) {

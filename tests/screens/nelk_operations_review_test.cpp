@@ -290,7 +290,8 @@ TEST_F(OperationsTest, AnNftActionIsReviewedWithTheFieldsAsTyped) {
     chooseAction(rig, Screen::NftAction::setPrice);
     typeInto(field(rig, "Item / send item"), "7");
     typeInto(field(rig, kAmountField), "0");
-    typeInto(field(rig, "Whitelisted buyer (optional)"), "   ");
+    // Blanks only, Unicode ones among them (no-break space, em space, the byte-order mark).
+    typeInto(field(rig, "Whitelisted buyer (optional)"), QString::fromUtf8("  \u00a0\u2003\ufeff "));
     click(rig.button("Estimate, review and sign once"));
     QDialog* dialog = reviewDialog();
     ASSERT_NE(dialog, nullptr);
@@ -339,6 +340,12 @@ TEST_F(OperationsTest, EachNftFieldAndTheDirectionSwitchReachTheirOwnArgument) {
         {"setPrice with a buyer", Screen::NftAction::setPrice,
          {{"Collection / send collection", "41"}, {"Item / send item", "42"}, {kAmountField, "0.000000000000000043"},
           {"Whitelisted buyer (optional)", q(" " + testRecipientAddress() + " ")}},
+         true,
+         R"({"Nfts":{"set_price":{"collection":41,"item":42,"price":"43","whitelistedBuyer":{"Id":)" +
+             idJson(testRecipientAddress()) + "}}}}"},
+        {"setPrice with a buyer between Unicode blanks", Screen::NftAction::setPrice,
+         {{"Whitelisted buyer (optional)",
+           QString::fromUtf8("\u00a0\u2003 ") + q(testRecipientAddress()) + QString::fromUtf8("\u2003\ufeff\u00a0")}},
          true,
          R"({"Nfts":{"set_price":{"collection":41,"item":42,"price":"43","whitelistedBuyer":{"Id":)" +
              idJson(testRecipientAddress()) + "}}}}"},

@@ -2,6 +2,7 @@
 
 #include "chain/nelk/nelk_transaction_executor.h"
 #include "chain/phase6b/transaction_journal.h"
+#include "core/main/text.h"
 #include "core/main/wallet_services.h"
 #include "core/zuvo_chain/zuvo_chain.h"
 #include "platform/async/detach.h"
@@ -425,7 +426,7 @@ chain::NelkCallPlan NelkOperationsScreen::_buildNftPlan() const {
     switch (_action) {
     case NftAction::setPrice: {
         const std::optional<core::Amount> price = _optionalZuvo(_amount->text(), "Price");
-        const std::string buyer = _buyer->text().trimmed().toStdString();
+        const std::string buyer = core::trimmed(_buyer->text().toStdString());
         std::optional<std::string_view> whitelisted;
         if (!buyer.empty()) whitelisted = buyer;
         return factory.setPrice(collection, item, price, whitelisted);

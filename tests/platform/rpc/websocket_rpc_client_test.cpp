@@ -7,6 +7,8 @@
 #include "support/node/test_node.h"
 #include "support/test_support.h"
 
+#include <QWebSocket>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -45,6 +47,33 @@ TEST(WebSocketRpcClient, QueuesRequestsUntilTheSocketOpensWithIdsFromZero) {
     EXPECT_EQ(node.requests()[0].id, json::Value(0));
     EXPECT_EQ(node.requests()[1].id, json::Value(1));
     EXPECT_EQ(client->socketState(), SocketState::connected);
+}
+
+TEST(WebSocketRpcClient, EveryRequestIsAJsonRpc20CallOfFourMembers) {
+    TestNode node;
+    auto client = connectTo(node);
+    EXPECT_EQ(runTask(client->request("system_chain"), kLimitMs).result, json::Value("ZUVO"));
+    EXPECT_EQ(runTask(client->request("state_getStorage", json::List{"0x3a636f6465", nullptr}), kLimitMs).error,
+              std::nullopt);
+    ASSERT_EQ(node.requests().size(), 2u);
+    for (const auto& request : node.requests()) EXPECT_EQ(request.envelopeFault, "") << request.method;
+    EXPECT_EQ(node.requests()[1].params, (json::List{"0x3a636f6465", nullptr}));
+
+    // The test node refuses, as a node does, a call of another protocol version; and a call that
+    // lacks one of the four members.
+    QWebSocket raw;
+    QStringList answers;
+    QObject::connect(&raw, &QWebSocket::textMessageReceived, [&](const QString& text) { answers << text; });
+    raw.open(QUrl(QString::fromStdString(node.url())));
+    ASSERT_TRUE(spinUntil([&] { return raw.state() == QAbstractSocket::ConnectedState; }, kLimitMs));
+    raw.sendTextMessage(R"({"id":7,"jsonrpc":"2","method":"system_chain","params":[]})");
+    raw.sendTextMessage(R"({"id":8,"jsonrpc":"2.0","method":"system_chain"})");
+    raw.sendTextMessage(R"({"id":9,"jsonrpc":"2.0","method":"system_chain","params":[]})");
+    ASSERT_TRUE(spinUntil([&] { return answers.size() == 3; }, kLimitMs));
+    EXPECT_EQ(json::parse(answers[0].toStdString()),
+              json::parse(R"({"jsonrpc":"2.0","id":7,"error":{"code":-32600,"message":"Invalid request"}})"));
+    EXPECT_EQ(*json::parse(answers[1].toStdString()).find("error")->find("code"), json::Value(-32600));
+    EXPECT_EQ(*json::parse(answers[2].toStdString()).find("result"), json::Value("ZUVO"));
 }
 
 TEST(WebSocketRpcClient, MatchesOutOfOrderRepliesById) {

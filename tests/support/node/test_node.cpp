@@ -73,6 +73,13 @@ NodeScript NodeScript::reply(json::Value result) {
     return s;
 }
 
+NodeScript NodeScript::replyText(std::string resultJson) {
+    NodeScript s;
+    s.kind = Kind::rawResult;
+    s.resultText = std::move(resultJson);
+    return s;
+}
+
 NodeScript NodeScript::hang() {
     NodeScript s;
     s.kind = Kind::hang;
@@ -377,7 +384,18 @@ void TestNode::_onMessage(const std::shared_ptr<_Connection>& connection, const 
     if (const auto* id = message.find("id")) request.id = *id;
     if (const auto* method = message.find("method"); method && method->isString()) request.method = method->asString();
     if (const auto* params = message.find("params"); params && params->isList()) request.params = params->asList();
+    request.envelopeFault = _envelopeFault(message);
     _log.push_back(request);
+    if (!request.envelopeFault.empty()) {
+        // As a node answers a request that is no JSON-RPC 2.0 call: "Invalid request", with the
+        // id when it has a usable one.
+        const json::Value* id = message.find("id");
+        const bool usableId = id != nullptr && (id->isInteger() || id->isString());
+        _send(connection, json::Map{{"jsonrpc", "2.0"},
+                                    {"id", usableId ? *id : json::Value(nullptr)},
+                                    {"error", json::Map{{"code", -32600}, {"message", "Invalid request"}}}});
+        return;
+    }
 
     auto script = _takeScript(request.method);
     if (!script) {
@@ -402,6 +420,12 @@ void TestNode::_onMessage(const std::shared_ptr<_Connection>& connection, const 
     case NodeScript::Kind::result:
         _send(connection, json::Map{{"jsonrpc", "2.0"}, {"id", request.id}, {"result", script->result}});
         return;
+    case NodeScript::Kind::rawResult:
+        if (connection->socket) {
+            connection->socket->sendTextMessage(QString::fromStdString(
+                R"({"jsonrpc":"2.0","id":)" + json::toCompact(request.id) + R"(,"result":)" + script->resultText + "}"));
+        }
+        return;
     case NodeScript::Kind::delay: {
         std::weak_ptr<_Connection> weak = connection;
         _timers.push_back(_clock->callAfter(script->delay, [this, weak, request] {
@@ -410,6 +434,22 @@ void TestNode::_onMessage(const std::shared_ptr<_Connection>& connection, const 
         return;
     }
     }
+}
+
+std::string TestNode::_envelopeFault(const json::Value& message) {
+    // The wallet's call has exactly these four members: {"id", "jsonrpc": "2.0", "method", "params"}.
+    if (!message.isMap()) return "not an object";
+    const json::Value* version = message.find("jsonrpc");
+    if (version == nullptr || !version->isString() || version->asString() != "2.0") return "jsonrpc is not \"2.0\"";
+    const json::Value* id = message.find("id");
+    if (id == nullptr) return "no id";
+    if (!id->isInteger() && !id->isString()) return "an id that is neither a number nor a text";
+    const json::Value* method = message.find("method");
+    if (method == nullptr || !method->isString() || method->asString().empty()) return "no method";
+    const json::Value* params = message.find("params");
+    if (params == nullptr || !params->isList()) return "params are not a list";
+    if (message.asMap().size() != 4) return "members beside id, jsonrpc, method and params";
+    return {};
 }
 
 std::optional<NodeScript> TestNode::_takeScript(const std::string& method) {

@@ -27,21 +27,29 @@ struct NodeRequest {
     platform::json::Value id;
     std::string method;
     platform::json::List params;
+    /// Why the message is no JSON-RPC 2.0 call of the wallet's shape (refused as an invalid
+    /// request); empty for a sound one.
+    std::string envelopeFault;
 };
 
 /// How the node answers one method instead of its normal answer.
 struct NodeScript {
-    enum class Kind { error, result, hang, delay, drop, normal };
+    enum class Kind { error, result, rawResult, hang, delay, drop, normal };
     Kind kind = Kind::result;
     int64_t code = 0;
     std::string message;
     platform::json::Value result;
+    /// The result's JSON text exactly as it goes out (`rawResult`).
+    std::string resultText;
     std::chrono::milliseconds delay{0};
 
     /// A JSON-RPC error reply.
     static NodeScript error(int64_t code, std::string message);
     /// This result in place of the normal one (a wrong-shaped one, for instance).
     static NodeScript reply(platform::json::Value result);
+    /// A result written as this JSON text, as it stands: a form the value tree would write
+    /// otherwise, such as the real number 15.0.
+    static NodeScript replyText(std::string resultJson);
     /// No answer at all.
     static NodeScript hang();
     /// The normal answer, after `by`.
@@ -236,6 +244,7 @@ private:
     void _sendWatchNotices(const std::string& subscription, std::vector<WatchNotice> notices);
     void _sendWatchNotice(const std::string& subscription, const WatchNotice& notice);
     const StorageMap* _stateFor(const platform::json::List& params, size_t hashIndex, std::string& error) const;
+    static std::string _envelopeFault(const platform::json::Value& message);
     std::optional<NodeScript> _takeScript(const std::string& method);
     std::vector<std::string> _methodNames() const;
     /// A watch's id as it goes out on the wire.

@@ -110,7 +110,16 @@ void typeInto(QLineEdit* field, const QString& text) {
     ASSERT_NE(field, nullptr) << "field not found";
     field->clear();
     field->setFocus();
-    QTest::keyClicks(field, text);
+    // QTest types ASCII only; any other character comes as the key event of a keyboard layout
+    // that has it.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(field, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
 }
 
 void typeInto(QPlainTextEdit* field, const QString& text) {

@@ -49,6 +49,8 @@ public:
     QCoro::Task<> remove(std::string key) override;
 
     const std::filesystem::path& path() const noexcept { return _file; }
+    /// What seals and opens the file's content.
+    const DataProtector& protector() const noexcept { return *_protector; }
     /// Whether this process holds the file's StoreLock.
     bool heldExclusively() const override;
 

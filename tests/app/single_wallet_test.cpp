@@ -166,6 +166,28 @@ TEST(SingleWallet, TheFirstFrameProbeReportsAFailedStartUpWithStatusOne) {
     EXPECT_FALSE(said.contains("first-frame monotonic_ns=")) << said.toStdString();
 }
 
+TEST(SingleWallet, AStartUpThatFailsAfterTheLockSaysWhyOnStandardErrorAndStillShowsItsMessage) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // The lock is had; the store's first read cannot be opened, there being no keyring to reach.
+    unopenableStoreIn(home);
+
+    QProcess wallet;
+    wallet.setProcessEnvironment(walletEnvironment(home.path(), true));
+    wallet.start(ZUVO_WALLET_PROGRAM, {});
+    ASSERT_TRUE(wallet.waitForFinished(60'000));
+    const std::string said = wallet.readAllStandardError().toStdString();
+    EXPECT_EQ(wallet.exitCode(), 1) << said;
+    // The message's text as one line on standard error, then the message's own first frame.
+    const std::string line = "The wallet could not start.\n\nProtectorException: ";
+    const auto at = said.find(line);
+    ASSERT_NE(at, std::string::npos) << said;
+    const auto frame = said.find("first-frame: start-up failed\n");
+    EXPECT_NE(frame, std::string::npos) << "no message was shown: " << said;
+    EXPECT_LT(at, frame) << said;
+    EXPECT_EQ(said.find("not a sealed store"), std::string::npos) << "nothing the store holds is quoted: " << said;
+}
+
 TEST(SingleWallet, AStoreFolderThatCannotBeMadeIsSaidAndTheWalletWaitsForItsMessageToBeRead) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

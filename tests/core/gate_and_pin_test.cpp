@@ -178,12 +178,15 @@ TEST(StartUpTest, AStoreFileThatCannotBeOpenedEndsStartUpAndIsLeftAlone) {
     EXPECT_EQ(exitCode, 1);
 }
 
-TEST(StartUpTest, TheMessageCarriesTheErrorText) {
+TEST(StartUpTest, TheMessageCarriesTheErrorTextAndStandardErrorTheSame) {
     WalletHarness wallet;
     wallet.store.put("accounts_list", "{}");
     WalletLauncher launcher(wallet.services(), {});
+    ::testing::internal::CaptureStderr();
     launcher.start();
-    ASSERT_TRUE(spinUntil([&] { return launcher.failureBox() != nullptr; }));
+    const bool shown = spinUntil([&] { return launcher.failureBox() != nullptr; });
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(shown);
     std::string expected;
     try {
         wallet.store.clearCalls();
@@ -193,7 +196,9 @@ TEST(StartUpTest, TheMessageCarriesTheErrorText) {
     }
     ASSERT_FALSE(expected.empty());
     const QString said = labelTexts(launcher.failureBox()).join("\n");
-    EXPECT_TRUE(said.contains("The wallet could not start.\n\n" + QString::fromStdString(expected))) << said.toStdString();
+    const QString message = "The wallet could not start.\n\n" + QString::fromStdString(expected);
+    EXPECT_TRUE(said.contains(message)) << said.toStdString();
+    EXPECT_EQ(standardError.rfind(message.toStdString() + "\n", 0), 0u) << standardError;
     launcher.failureBox()->accept();
     settle();
 }

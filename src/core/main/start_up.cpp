@@ -6,6 +6,8 @@
 #include "platform/errors/errors.h"
 #include "platform/ui/dialogs.h"
 
+#include <cstdio>
+
 namespace zuvo::core {
 
 QCoro::Task<std::unique_ptr<ZuvoWalletApp>> startWallet(WalletServices services, ConnectionRegistration registerConnection) {
@@ -47,10 +49,12 @@ QCoro::Task<> WalletLauncher::_run() {
         failure = platform::errors::errorText(e);
     }
     if (!self) co_return;
-    // No screen works on partial state: the error is reported and the program ends.
-    // Plain text: the error may quote what a store or node held.
-    QDialog* box = platform::ui::messageDialog(nullptr, "ZUVO Wallet",
-                                               QString(kStartUpFailed) + "\n\n" + QString::fromStdString(failure), 360);
+    // No screen works on partial state: the error is reported, on standard error as in the
+    // message, and the program ends. Plain text: the error may quote what a store or node held.
+    const QString text = QString(kStartUpFailed) + "\n\n" + QString::fromStdString(failure);
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    QDialog* box = platform::ui::messageDialog(nullptr, "ZUVO Wallet", text, 360);
     box->setAttribute(Qt::WA_DeleteOnClose);
     _failureBox = box;
     connect(box, &QDialog::finished, this, [this] { emit exitRequested(1); });

@@ -26,8 +26,8 @@ inline constexpr const char* kStartUpFailed = "The wallet could not start.";
 QCoro::Task<std::unique_ptr<ZuvoWalletApp>> startWallet(WalletServices services, ConnectionRegistration registerConnection);
 
 /// Runs start-up for the program. On success the root window is shown; on failure a message
-/// (in the wallet's own dialog) shows the error text and, once it is closed, exitRequested(1)
-/// asks the program to end.
+/// (in the wallet's own dialog) shows the error text, the same text goes to standard error, and
+/// once the message is closed exitRequested(1) asks the program to end.
 class WalletLauncher : public QObject {
     Q_OBJECT
 public:

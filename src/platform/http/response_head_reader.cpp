@@ -66,6 +66,14 @@ bool ResponseHeadReader::take(std::string_view line) {
         // An obsolete line folding: the previous field goes on, joined by a space; the value
         // keeps no white space at either end, whatever the fold brought.
         if (_fields.empty()) throw HttpError("The response's headers are malformed", _url);
+        // A framing field goes on in a fold only for a reader that unfolds: curl, which does
+        // not, would read a different body from the same bytes.
+        const std::string& continued = _fields.back().first;
+        if (continued == "content-length" || continued == "transfer-encoding") {
+            throw HttpError(std::string("A folded line continues the response's ") +
+                                (continued == "content-length" ? "Content-Length" : "Transfer-Encoding"),
+                            _url);
+        }
         std::string& value = _fields.back().second;
         value = std::string(_trimmed(value + ' ' + std::string(_trimmed(line))));
         return false;

@@ -14,7 +14,9 @@ namespace zuvo::platform::http {
 /// a malformed status line, field line or Content-Length, any transfer coding but chunked and
 /// any content coding but identity are refused with an HttpError carrying the URL, as is
 /// framing RFC 9112 calls faulty: a transfer coding beside a Content-Length, a transfer coding in
-/// an HTTP/1.0 response, and either of them in an interim head.
+/// an HTTP/1.0 response, and either of them in an interim head. A fold that continues a
+/// Content-Length or a Transfer-Encoding is refused too: curl, which does not unfold, would frame
+/// the body otherwise.
 class ResponseHeadReader {
 public:
     explicit ResponseHeadReader(std::string url) : _url(std::move(url)) {}

@@ -20,6 +20,10 @@ public:
     QCoro::Task<crypto::Bytes> protect(crypto::Bytes plain) override;
     QCoro::Task<crypto::Bytes> unprotect(crypto::Bytes sealed) override;
 
+    /// The keyring entry that holds the key: its name, and the service it is filed under.
+    const std::string& keyName() const noexcept { return _keyName; }
+    const std::string& service() const noexcept { return _service; }
+
     /// Removes the key from the keyring (absent is fine). Used by tests that make their own keys.
     QCoro::Task<> forgetKey();
 

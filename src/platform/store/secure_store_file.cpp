@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace zuvo::platform::store {
@@ -20,7 +22,7 @@ namespace {
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr int kSaveAttempts = 3;
-/// A save's temporary file: the store's name, this mark, and what mkostemp makes of six X.
+/// A save's temporary file: the store's name, this mark, and six random letters or digits.
 constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr size_t kTemporaryUnique = 6;
 
@@ -40,30 +42,11 @@ std::shared_ptr<async::SerialQueue> _queueFor(const std::filesystem::path& file)
     return queue;
 }
 
-class _Fd {
-public:
-    explicit _Fd(int fd) : _fd(fd) {}
-    _Fd(const _Fd&) = delete;
-    _Fd& operator=(const _Fd&) = delete;
-    ~_Fd() {
-        if (_fd >= 0) ::close(_fd);
-    }
-    int get() const noexcept { return _fd; }
-    /// Closes now and reports whether the close succeeded.
-    bool close() {
-        const int fd = _fd;
-        _fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int _fd;
-};
-
-/// All bytes of the file; none when the file does not exist (or vanished before it was opened).
-std::optional<crypto::Bytes> _readAll(const std::filesystem::path& file) {
-    _Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
+/// All bytes of the store file, opened inside `folder`; none when the file does not exist (or
+/// vanished before it was opened).
+std::optional<crypto::Bytes> _readAll(const FileDescriptor& folder, const std::filesystem::path& file) {
+    FileDescriptor fd(::openat(folder.get(), file.filename().c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
         if (errno == ENOENT) return std::nullopt;
         throw FileSystemError(_describe("Cannot open the secure store file", file, errno));
     }
@@ -93,31 +76,47 @@ void _writeAll(int fd, const crypto::Bytes& bytes, const std::filesystem::path& 
     }
 }
 
-/// Writes the bytes to a temporary file beside the store file, flushes it, renames it over the
-/// store file and flushes the folder, so the store file always holds a complete old or new content.
-/// Each save makes a file of its own (created anew, never opened if it exists), so no two saves
-/// ever write into one temporary file.
-void _replaceAtomically(const std::filesystem::path& file, const crypto::Bytes& bytes) {
-    std::string name = file.string() + std::string(kTemporaryMark) + std::string(kTemporaryUnique, 'X');
-    const int created = ::mkostemp(name.data(), O_CLOEXEC);
-    if (created < 0) throw FileSystemError(_describe("Cannot create a temporary file beside", file, errno));
-    const std::filesystem::path temporary = name;
+/// A temporary file of this save's own inside the folder open as `folderFd`, named as
+/// isSaveTemporaryName knows it: made anew, never opened when a file of that name exists, so
+/// that no two saves ever write into one temporary file.
+std::pair<FileDescriptor, std::string> _createTemporary(int folderFd, const std::filesystem::path& file) {
+    static constexpr std::string_view kLetters = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr int kNamesTried = 64;
+    int error = EEXIST;
+    for (int tried = 0; tried < kNamesTried && error == EEXIST; ++tried) {
+        std::string name = file.filename().string() + std::string(kTemporaryMark);
+        for (const uint8_t b : crypto::randomBytes(kTemporaryUnique)) name += kLetters[b % kLetters.size()];
+        FileDescriptor fd(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode));
+        if (fd.valid()) return {std::move(fd), std::move(name)};
+        error = errno;
+    }
+    throw FileSystemError(_describe("Cannot create a temporary file beside", file, error));
+}
+
+/// One attempt of a save, every step of it inside the folder open as `folderFd`: the bytes are
+/// written to a temporary file made there, which is flushed and then, once `stillHeld` has
+/// passed, renamed over the store file; the folder is flushed last, since only that makes the
+/// rename durable. So the store file always holds a complete old or new content, and nothing
+/// is ever written into another folder, whatever was put at the folder's path meanwhile. A
+/// failed attempt removes its temporary file.
+void _replaceWithin(int folderFd, const std::filesystem::path& file, const crypto::Bytes& bytes,
+                    const std::function<void()>& stillHeld) {
+    auto [fd, name] = _createTemporary(folderFd, file);
+    const std::filesystem::path temporary = file.parent_path() / name;
     try {
-        _Fd fd(created);
         if (::fchmod(fd.get(), kFileMode) != 0) throw FileSystemError(_describe("Cannot protect", temporary, errno));
         _writeAll(fd.get(), bytes, temporary);
         if (::fsync(fd.get()) != 0) throw FileSystemError(_describe("Cannot flush", temporary, errno));
         if (!fd.close()) throw FileSystemError(_describe("Cannot close", temporary, errno));
-        if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        stillHeld();
+        if (::renameat(folderFd, name.c_str(), folderFd, file.filename().c_str()) != 0) {
             throw FileSystemError(_describe("Cannot replace the secure store file", file, errno));
         }
     } catch (...) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folderFd, name.c_str(), 0);
         throw;
     }
-    // The rename is durable only once the folder itself is flushed.
-    _Fd folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) ::fsync(folder.get());
+    if (::fsync(folderFd) != 0) throw FileSystemError(_describe("Cannot flush the folder of", file, errno));
 }
 
 } // namespace
@@ -164,14 +163,18 @@ SecureStoreFile::SecureStoreFile(std::filesystem::path file, std::shared_ptr<Dat
 
 bool SecureStoreFile::heldExclusively() const { return StoreLock::heldHere(_file); }
 
-void SecureStoreFile::_prepareFolder() const {
+FileDescriptor SecureStoreFile::_openFolder() const {
     // A held store's folder is checked, never made: see StoreLock::requireHeldFolder.
-    if (!StoreLock::requireHeldFolder(_file)) ensureStoreFolder(_file);
+    if (auto held = StoreLock::heldFolder(_file)) return std::move(*held);
+    ensureStoreFolder(_file);
+    const std::filesystem::path folder = _file.parent_path();
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) throw FileSystemError(_describe("Cannot open the folder", folder, errno));
+    return fd;
 }
 
 QCoro::Task<json::Map> SecureStoreFile::_load() {
-    _prepareFolder();
-    auto sealed = _readAll(_file);
+    auto sealed = _readAll(_openFolder(), _file);
     if (!sealed) co_return json::Map{};
     crypto::Bytes plain = co_await _protector->unprotect(std::move(*sealed));
     const std::string_view text(reinterpret_cast<const char*>(plain.data()), plain.size());
@@ -197,13 +200,18 @@ QCoro::Task<> SecureStoreFile::_save(const json::Map& records) {
     std::string text = json::toCompact(json::Value(records));
     crypto::Bytes sealed = co_await _protector->protect(crypto::Bytes(text.begin(), text.end()));
     crypto::wipe(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
-    _prepareFolder();
+    // From here to the end of the save nothing is awaited.
+    const FileDescriptor folder = _openFolder();
+    const auto stillHeld = [this] { StoreLock::requireHeldFolder(_file); };
     for (int attempt = 1;; ++attempt) {
         try {
-            _replaceAtomically(_file, sealed);
+            _replaceWithin(folder.get(), _file, sealed, stillHeld);
             co_return;
         } catch (const FileSystemError&) {
             if (attempt == kSaveAttempts) throw;
+            // A folder that is no longer the one held ends the save with that cause; any other
+            // failure is tried again.
+            stillHeld();
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/errors/errors.h"
 #include "platform/json/json.h"
 #include "platform/store/data_protector.h"
+#include "platform/store/file_descriptor.h"
 #include "platform/store/secure_store.h"
 
 #include <filesystem>
@@ -33,7 +34,8 @@ void ensureStoreFolder(const std::filesystem::path& file);
 /// The store as one protected file: the compact JSON object of every record (members in the
 /// order of their first write) sealed by a data protector. Each operation loads the whole file;
 /// a change saves it to a temporary file of its own in the same folder, flushed and then renamed
-/// over the old one, so a crash leaves either the old or the new content. The operations on one file run
+/// over the old one, so a crash leaves either the old or the new content. Both work inside the
+/// folder's descriptor, for a held store the locked folder's. The operations on one file run
 /// one at a time, in the order they were called, across every SecureStoreFile of that path.
 /// The object must outlive the operations started on it.
 class SecureStoreFile final : public SecureStore {
@@ -47,13 +49,16 @@ public:
     QCoro::Task<> remove(std::string key) override;
 
     const std::filesystem::path& path() const noexcept { return _file; }
+    /// What seals and opens the file's content.
+    const DataProtector& protector() const noexcept { return *_protector; }
     /// Whether this process holds the file's StoreLock.
     bool heldExclusively() const override;
 
 private:
-    /// Makes the folder for a store this process does not hold; checks that a held store's
-    /// folder is still the one locked.
-    void _prepareFolder() const;
+    /// The store's folder for one load or save, which reads and writes only through it: the
+    /// held folder once it is found still at its path (StoreLock::heldFolder), or, for a store
+    /// this process does not hold, the folder made and opened.
+    FileDescriptor _openFolder() const;
     /// The records in file order; an absent file is an empty map. Members that are not text are dropped.
     QCoro::Task<json::Map> _load();
     QCoro::Task<> _save(const json::Map& records);

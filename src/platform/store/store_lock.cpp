@@ -26,9 +26,15 @@ struct _FolderIdentity {
     ino_t inode = 0;
 };
 
+/// A held folder: what it is, and the lock's own descriptor of it.
+struct _HeldFolder {
+    _FolderIdentity identity;
+    int fd = -1;
+};
+
 /// The store files this process holds, with their folders.
-std::map<std::string, _FolderIdentity>& _held() {
-    static std::map<std::string, _FolderIdentity> held;
+std::map<std::string, _HeldFolder>& _held() {
+    static std::map<std::string, _HeldFolder> held;
     return held;
 }
 
@@ -39,6 +45,19 @@ std::mutex& _heldMutex() {
 
 std::string _failure(std::string_view what, const std::filesystem::path& where, int error) {
     return std::string(what) + " " + where.string() + ": " + std::strerror(error);
+}
+
+/// Fails unless the folder at the store file's folder path is the one locked.
+void _requireFolderAt(const std::filesystem::path& file, const _FolderIdentity& locked) {
+    const std::filesystem::path folder = file.parent_path();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        throw FileSystemError("The store's folder " + folder.string() + " is gone (" + std::strerror(errno) +
+                              "): it was removed or renamed while the wallet held it.");
+    }
+    if (info.st_dev != locked.device || info.st_ino != locked.inode) {
+        throw FileSystemError("The store's folder " + folder.string() + " was replaced while the wallet held it.");
+    }
 }
 
 /// Removes the leftovers of saves cut short from the folder open as `folderFd`. Only the lock's
@@ -101,7 +120,7 @@ std::optional<StoreLock> StoreLock::tryAcquire(const std::filesystem::path& stor
     }
     {
         const std::lock_guard guard(_heldMutex());
-        _held().insert_or_assign(file.string(), identity);
+        _held().insert_or_assign(file.string(), _HeldFolder{identity, fd});
     }
     return StoreLock(file, fd);
 }
@@ -119,18 +138,29 @@ bool StoreLock::requireHeldFolder(const std::filesystem::path& storeFile) {
         const std::lock_guard guard(_heldMutex());
         const auto found = _held().find(file.string());
         if (found == _held().end()) return false;
-        locked = found->second;
+        locked = found->second.identity;
     }
-    const std::filesystem::path folder = file.parent_path();
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
-        throw FileSystemError("The store's folder " + folder.string() + " is gone (" + std::strerror(errno) +
-                              "): it was removed or renamed while the wallet held it.");
-    }
-    if (info.st_dev != locked.device || info.st_ino != locked.inode) {
-        throw FileSystemError("The store's folder " + folder.string() + " was replaced while the wallet held it.");
-    }
+    _requireFolderAt(file, locked);
     return true;
+}
+
+std::optional<FileDescriptor> StoreLock::heldFolder(const std::filesystem::path& storeFile) {
+    const std::filesystem::path file = canonicalStorePath(storeFile);
+    _FolderIdentity locked;
+    FileDescriptor folder;
+    {
+        // Duplicated while the lock is known to be held: released, its descriptor would be gone.
+        const std::lock_guard guard(_heldMutex());
+        const auto found = _held().find(file.string());
+        if (found == _held().end()) return std::nullopt;
+        locked = found->second.identity;
+        folder = FileDescriptor(::fcntl(found->second.fd, F_DUPFD_CLOEXEC, 0));
+        if (!folder.valid()) {
+            throw FileSystemError(_failure("Cannot open the store's folder", file.parent_path(), errno));
+        }
+    }
+    _requireFolderAt(file, locked);
+    return folder;
 }
 
 StoreLock::StoreLock(StoreLock&& other) noexcept
@@ -153,7 +183,8 @@ void StoreLock::_release() noexcept {
         const std::lock_guard guard(_heldMutex());
         _held().erase(_storeFile.string());
     }
-    // Closing the only descriptor of the folder's open file drops the lock.
+    // Closing the lock's descriptor drops the lock, or, while a load or save still works through
+    // a duplicate of it (heldFolder), once that one is closed at the end of its step.
     ::close(_fd);
     _fd = -1;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/store/file_descriptor.h"
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -33,6 +35,12 @@ public:
     /// since a new folder would hold none of the store and no lock, for a second wallet to take.
     /// False when this process does not hold the store's lock.
     static bool requireHeldFolder(const std::filesystem::path& storeFile);
+
+    /// For a store whose lock this process holds: a descriptor of its own (close-on-exec) of the
+    /// folder locked, once requireHeldFolder has found that folder still at its path. The store's
+    /// loads and saves work through it, never through the folder's path, so that none of them can
+    /// reach a folder put in its place meanwhile. None when this process does not hold the lock.
+    static std::optional<FileDescriptor> heldFolder(const std::filesystem::path& storeFile);
 
     StoreLock(StoreLock&& other) noexcept;
     StoreLock& operator=(StoreLock&& other) noexcept;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTimer>
+#include <QProcess>
 
 #include <optional>
 #include <stdexcept>
@@ -220,6 +221,44 @@ TEST(SystemClock, SinceBootIsTheBootClockInNanoseconds) {
     const std::chrono::nanoseconds moved = systemClock().sinceBoot() - start;
     EXPECT_GE(moved, 100ms);
     EXPECT_LT(moved, 1s);
+}
+
+// On a computer that never slept the boot clock and the monotonic clock differ by less than a
+// microsecond, so nothing above tells them apart. A time namespace whose boot clock runs an hour
+// ahead does: there, time since boot must read an hour more than the monotonic clock, as after
+// an hour asleep.
+TEST(SystemClock, SinceBootCountsTheTimeTheMonotonicClockLeavesOut) {
+    constexpr auto kOffset = 3600s;
+    const QStringList inNamespace = {"--time", "--boottime", QString::number(kOffset.count())};
+    {
+        QProcess probe;
+        probe.start("unshare", inNamespace + QStringList{"true"});
+        if (!probe.waitForStarted(10'000)) GTEST_SKIP() << "unshare cannot be run here: " << probe.errorString().toStdString();
+        if (!probe.waitForFinished(10'000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+            GTEST_SKIP() << "no time namespace can be made here (it takes root and a kernel with time namespaces): "
+                         << probe.readAllStandardError().trimmed().toStdString();
+        }
+    }
+    // Whatever this computer did sleep since it booted is in the child's difference too.
+    const auto nowOf = [](clockid_t id) {
+        timespec now{};
+        ::clock_gettime(id, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const std::chrono::nanoseconds slept = nowOf(CLOCK_BOOTTIME) - nowOf(CLOCK_MONOTONIC);
+
+    QProcess child;
+    child.start("unshare", inNamespace + QStringList{ZUVO_BOOT_CLOCK_CHILD});
+    ASSERT_TRUE(child.waitForFinished(30'000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    const QStringList read = QString::fromLatin1(child.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(read.size(), 2);
+    const std::chrono::nanoseconds sinceBoot(read[0].trimmed().toLongLong());
+    const std::chrono::nanoseconds monotonic(read[1].trimmed().toLongLong());
+    const std::chrono::nanoseconds away = sinceBoot - monotonic - slept;
+    EXPECT_GT(away, kOffset - 1s) << "time since boot read " << sinceBoot.count() << " ns, the monotonic clock "
+                                  << monotonic.count() << " ns";
+    EXPECT_LT(away, kOffset + 1s);
 }
 
 TEST(SystemClock, MonotonicAndUtcTimeAreTheSystemsOwn) {

@@ -442,7 +442,18 @@ INSTANTIATE_TEST_SUITE_P(
         // A fold is white space: the joined value keeps none at either end.
         FramingCase{"foldedValueTrimmed",
                     raw("HTTP/1.1 200 OK\r\nContent-Encoding:\r\n identity\r\nContent-Length: 2\r\n\r\n{}"), "{}"},
-        FramingCase{"foldedBlankLineTrimmed", raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n \t\r\n\r\n{}"), "{}"},
+        FramingCase{"foldedBlankLineTrimmed",
+                    raw("HTTP/1.1 200 OK\r\nContent-Encoding: identity\r\n \t\r\nContent-Length: 2\r\n\r\n{}"), "{}"},
+        // Unfolded, a framing field reads as chunked or as a length; curl, which does not unfold,
+        // reads the same bytes to the close: two readings of one body. (A length that only a fold
+        // brings, curl refuses itself.)
+        FramingCase{"foldContinuesATransferCoding",
+                    raw("HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+                        GatewayResponse::End::close),
+                    std::nullopt},
+        // A fold after a length is refused whatever it brings, white space too.
+        FramingCase{"blankFoldAfterALength", raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n \t\r\n\r\n{}"),
+                    std::nullopt},
         // The bounds of our own: a head, a chunk size and a trailer of at most so much.
         FramingCase{"headOverItsBound",
                     raw("HTTP/1.1 200 OK\r\n" + longFieldLines("X-", 'h') + "Content-Length: 2\r\n\r\n{}"),

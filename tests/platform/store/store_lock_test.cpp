@@ -15,8 +15,11 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,6 +45,7 @@ public:
     }
 
     std::filesystem::path folder() const { return file().parent_path(); }
+    std::filesystem::path root() const { return _dir.path().toStdString(); }
 
     static std::string contents(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -70,6 +74,46 @@ extern "C" DIR* fdopendir(int fd) {
     if (_watchListings) _listings.push_back(::fcntl(fd, F_GETFD));
     return real(fd);
 }
+
+// Every fsync of this test program goes through here too: while a test sets the hook, it is
+// called after the real flush with the descriptor and the flush's result, and what it gives is
+// the result the caller sees.
+namespace {
+std::function<int(int fd, int result)> _afterFlush;
+} // namespace
+
+extern "C" int fsync(int fd) {
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fsync"));
+    const int result = real(fd);
+    return _afterFlush ? _afterFlush(fd, result) : result;
+}
+
+namespace {
+
+/// Sets the flush hook for its own life.
+class FlushHook {
+public:
+    explicit FlushHook(std::function<int(int, int)> hook) { _afterFlush = std::move(hook); }
+    FlushHook(const FlushHook&) = delete;
+    FlushHook& operator=(const FlushHook&) = delete;
+    ~FlushHook() { _afterFlush = nullptr; }
+};
+
+bool isRegularFile(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+/// The names in `folder`, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
 
 TEST_F(StoreLockTest, OneHolderAtATimeAndTheStoreItselfIsNotTouched) {
     auto lock = StoreLock::tryAcquire(file());
@@ -247,4 +291,108 @@ TEST_F(StoreLockTest, TheFolderIsListedThroughADescriptorClosedOnExec) {
     ASSERT_EQ(_listings.size(), 1u) << "one listing of the folder";
     EXPECT_TRUE(_listings[0] & FD_CLOEXEC) << "the listing's descriptor was inheritable";
     EXPECT_FALSE(std::filesystem::exists(folder() / "store.dat.tmp-Real01"));
+}
+
+// A save flushes its temporary file, the longest of its steps; a folder put at the store's path
+// meanwhile (the held one moved away, or removed) must get nothing of the save, not on a retry
+// either: that new folder holds no lock, for a second wallet to take with whatever was written
+// there. The save fails, and the held folder keeps its store as it was, without a temporary file.
+TEST_F(StoreLockTest, AFolderSwappedWhileASaveFlushesGetsNothingAndThatSaveFails) {
+    struct Case {
+        const char* name;
+        /// What happens to the held folder, at `held`, while the save flushes; `moved` is free.
+        std::function<void(const std::filesystem::path& held, const std::filesystem::path& moved)> swap;
+        bool heldMoved;  ///< the held folder is at `moved` afterwards
+        bool newFolder;  ///< a new folder is at the held one's path afterwards
+    };
+    const std::vector<Case> cases = {
+        {"replaced by a new folder",
+         [](const auto& held, const auto& moved) {
+             std::filesystem::rename(held, moved);
+             std::filesystem::create_directory(held);
+         },
+         true, true},
+        {"renamed away", [](const auto& held, const auto& moved) { std::filesystem::rename(held, moved); }, true, false},
+        {"removed", [](const auto& held, const auto&) { std::filesystem::remove_all(held); }, false, false},
+    };
+    const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{9});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path storeFile = root() / c.name / "Wallet" / "store.dat";
+        const std::filesystem::path held = storeFile.parent_path();
+        const std::filesystem::path moved = root() / c.name / "Wallet-moved";
+        const auto lock = StoreLock::tryAcquire(storeFile);
+        ASSERT_TRUE(lock);
+        SecureStoreFile store(storeFile, protector);
+        runTask(store.write("accounts_list", std::string("[]")));
+        const std::string before = contents(storeFile);
+
+        int swaps = 0;
+        {
+            const FlushHook hook([&](int fd, int result) {
+                if (swaps == 0 && isRegularFile(fd)) {
+                    ++swaps;
+                    c.swap(held, moved);
+                }
+                return result;
+            });
+            try {
+                runTask(store.write("active_account_id", std::string("1")));
+                ADD_FAILURE() << "the save went through";
+            } catch (const FileSystemError& e) {
+                EXPECT_NE(std::string(e.what()).find("while the wallet held it"), std::string::npos) << e.what();
+            }
+        }
+        ASSERT_EQ(swaps, 1) << "the save never flushed a file";
+        if (c.newFolder) {
+            EXPECT_TRUE(std::filesystem::is_empty(held)) << "the new folder got " << namesIn(held).front();
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(held)) << "the folder was made again";
+        }
+        if (c.heldMoved) {
+            EXPECT_EQ(namesIn(moved), std::vector<std::string>{"store.dat"}) << "a stray temporary file";
+            EXPECT_EQ(contents(moved / "store.dat"), before) << "the held store changed";
+        }
+    }
+}
+
+// The flushes are what make a save durable: a folder flush that fails is a failed save (tried
+// again, like any step), and every descriptor a save works through is closed on exec.
+TEST_F(StoreLockTest, AFailedFlushOfTheFolderFailsTheSaveAndASavesDescriptorsAreClosedOnExec) {
+    const auto lock = StoreLock::tryAcquire(file());
+    ASSERT_TRUE(lock);
+    SecureStoreFile store(file(), std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{4}));
+    runTask(store.write("accounts_list", std::string("[]")));
+
+    std::vector<int> flushedFiles;
+    std::vector<int> flushedFolders;  // their descriptor flags
+    {
+        const FlushHook watch([&](int fd, int result) {
+            (isRegularFile(fd) ? flushedFiles : flushedFolders).push_back(::fcntl(fd, F_GETFD));
+            return result;
+        });
+        runTask(store.write("has_seen_splash", std::string("true")));
+    }
+    ASSERT_EQ(flushedFiles.size(), 1u);
+    ASSERT_EQ(flushedFolders.size(), 1u) << "the rename was not made durable";
+    EXPECT_TRUE(flushedFiles[0] & FD_CLOEXEC) << "the temporary file's descriptor was inheritable";
+    EXPECT_TRUE(flushedFolders[0] & FD_CLOEXEC) << "the folder's descriptor was inheritable";
+
+    int failedFlushes = 0;
+    {
+        const FlushHook failing([&](int fd, int result) {
+            if (isRegularFile(fd)) return result;
+            ++failedFlushes;
+            errno = EIO;
+            return -1;
+        });
+        try {
+            runTask(store.write("active_account_id", std::string("1")));
+            ADD_FAILURE() << "the save went through";
+        } catch (const FileSystemError& e) {
+            EXPECT_NE(std::string(e.what()).find("Cannot flush the folder"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(failedFlushes, 3) << "each attempt flushes the folder once";
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"store.dat"}) << "a stray temporary file";
 }

@@ -339,7 +339,7 @@ void NelkOperationsScreen::render() {
     // not with the next control (the app bar's back arrow among them), and takes it back.
     for (QWidget* control : std::initializer_list<QWidget*>{_readButton, _reviewActionButton, _inspectButton,
                                                            _claimButton, _actionChoice, _direction}) {
-        ui::setEnabledKeepingFocus(control, !_busy, this);
+        ui::setEnabledKeepingFocus(control, !_busy);
     }
 
     _nftSnapshotText->setVisible(_nftSnapshot.has_value());

@@ -91,9 +91,9 @@ void SendScreen::render() {
         _feeLine->setText("Estimated Fee: " + QString::fromStdString(core::formatZuvo(_estimatedFee)) + " ZUVO");
     }
     _estimateButton->setText(_estimating ? "Estimating..." : "Estimate Fee");
-    _estimateButton->setEnabled(!_estimating);
+    ui::setEnabledKeepingFocus(_estimateButton, !_estimating);
     _sendButton->setText(_sending ? "Sending..." : "Send");
-    _sendButton->setEnabled(!_sending);
+    ui::setEnabledKeepingFocus(_sendButton, !_sending);
 }
 
 void SendScreen::_scanRecipientAddress() {

@@ -56,7 +56,7 @@ public:
     }
 
     void setBusy(bool busy) {
-        setEnabled(!busy);
+        ui::setEnabledKeepingFocus(this, !busy);
         setIcon(busy ? QIcon() : _icon);
         _spinner->move((width() - _spinner->width()) / 2, (height() - _spinner->height()) / 2);
         _spinner->setVisible(busy);
@@ -214,9 +214,9 @@ void StakingScreen::render() {
     }
     _validatorsReload->setBusy(_loadingValidators);
     _bondButton->setText(ui::buttonText(_submitting ? "Submitting..." : "Bond & Nominate"));
-    ui::setEnabledKeepingFocus(_bondButton, !_submitting, this);
+    ui::setEnabledKeepingFocus(_bondButton, !_submitting);
     _unbondButton->setText(_submitting ? "Submitting..." : "Unbond");
-    ui::setEnabledKeepingFocus(_unbondButton, !_submitting, this);
+    ui::setEnabledKeepingFocus(_unbondButton, !_submitting);
 }
 
 void StakingScreen::_renderAccount() {

@@ -1,0 +1,202 @@
+// The screens at the keyboard alone, against the test node: only Tab, Space, Enter, Escape and
+// typed text, always sent where the keyboard focus is. A button that rests while its action runs
+// keeps the focus for itself, a PIN prompt says what it approves, and Enter presses a button.
+#include "nelk_operations_rig.h"
+#include "screens_rig.h"
+
+#include "platform/ui/navigator.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zuvo::screens {
+namespace {
+
+using namespace zuvo::testing;
+using namespace testing;
+
+const std::string kSendReason = "Authenticate to send ZUVO";
+const std::string kFeeReason = "Authenticate to estimate fee for this transfer";
+
+QString recipient() {
+    return QString::fromStdString(testRecipientAddress());
+}
+
+/// What the window system does once a dialog has closed: the wallet's window is the active one
+/// again (the offscreen platform leaves none active), and its own focus is the keyboard's.
+void giveActivationBack() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && qobject_cast<QDialog*>(w) == nullptr && w->windowType() == Qt::Window) {
+            QApplication::setActiveWindow(w);
+        }
+    }
+    settle();
+}
+
+/// The reason line of the open "Enter PIN" prompt, once it is there; empty when none came.
+QString promptReason(QDialog* prompt) {
+    auto* line = prompt ? prompt->findChild<QLabel*>("pinPromptReason") : nullptr;
+    return line && line->isVisible() ? line->text() : QString();
+}
+
+/// Waits for the PIN prompt, checks that the PIN field has the focus, types the PIN and presses
+/// Enter (the prompt's "OK"). Gives the prompt's reason line.
+QString answerPinAtTheKeyboard(const QString& pin = kPin) {
+    QDialog* prompt = waitForDialog("Enter PIN");
+    EXPECT_NE(prompt, nullptr);
+    if (!prompt) return QString();
+    EXPECT_TRUE(spinUntil([&] { return focusedWidget() == findField(prompt, "PIN"); }, 5'000))
+        << describeWidget(focusedWidget());
+    const QString reason = promptReason(prompt);
+    typeKeys(pin);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return openDialog() == nullptr; }, 5'000));
+    giveActivationBack();
+    return reason;
+}
+
+/// The rig with the test account, a PIN and a device that refuses, so that every action asks
+/// for the PIN; Home shown with its balance, its window active.
+class KeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rig.addTestAccount();
+        rig.refuseAuthentication();
+        rig.startAndWaitForBalance();
+        QApplication::setActiveWindow(&rig.window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+    }
+
+    /// From Home, Tab to "Send Funds" and Space: the Send screen with its recipient focused.
+    void openSendAtTheKeyboard() {
+        ASSERT_TRUE(tabTo(rig.button("Send Funds"))) << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] { return rig.send() != nullptr && rig.send()->isVisible(); }, 5'000));
+        ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(&rig.window(), SendScreen::kRecipientLabel); },
+                              5'000))
+            << describeWidget(focusedWidget());
+    }
+
+    /// Types the recipient and the amount, Tab by Tab, and ends on "Estimate Fee".
+    void fillSendAtTheKeyboard(const QString& to, const QString& amount) {
+        typeKeys(to);
+        pressKey(Qt::Key_Tab);  // the scan button
+        pressKey(Qt::Key_Tab);
+        ASSERT_EQ(focusedWidget(), findField(&rig.window(), SendScreen::kAmountLabel)) << describeWidget(focusedWidget());
+        typeKeys(amount);
+        pressKey(Qt::Key_Tab);
+        ASSERT_EQ(focusedWidget(), rig.button("Estimate Fee")) << describeWidget(focusedWidget());
+    }
+
+    /// Waits until neither Send action runs.
+    bool sendIdle() {
+        return spinUntil([&] {
+            auto* fee = rig.button("Estimate Fee");
+            auto* send = rig.button("Send");
+            return fee && send && fee->isEnabled() && send->isEnabled();
+        });
+    }
+
+    ScreensRig rig;
+};
+
+TEST_F(KeyboardTest, EstimateFeeTwiceAtTheKeyboardEstimatesTwiceAndNeverAsksToSend) {
+    openSendAtTheKeyboard();
+    fillSendAtTheKeyboard(recipient(), "0.25");
+    QAbstractButton* estimate = rig.button("Estimate Fee");
+
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(answerPinAtTheKeyboard(), QString::fromStdString(kFeeReason));
+    ASSERT_TRUE(rig.waitForLabel("Estimated Fee: 0.000000000001 ZUVO"));
+    ASSERT_TRUE(sendIdle());
+    settle();
+    EXPECT_EQ(focusedWidget(), estimate) << describeWidget(focusedWidget());
+    EXPECT_TRUE(estimate->hasFocus());
+    saveScreenshot(&rig.window(), "send_after_estimate");
+
+    // "Estimate again": the same button, the same reason, and no transfer.
+    const size_t queries = rig.node.count("payment_queryInfo");
+    pressKey(Qt::Key_Space);
+    QDialog* prompt = waitForDialog("Enter PIN");
+    ASSERT_NE(prompt, nullptr);
+    saveScreenshot(prompt, "pin_prompt_estimate_fee");
+    EXPECT_EQ(answerPinAtTheKeyboard(), QString::fromStdString(kFeeReason));
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("payment_queryInfo") > queries; }));
+    ASSERT_TRUE(sendIdle());
+    settle();
+    EXPECT_EQ(focusedWidget(), estimate) << describeWidget(focusedWidget());
+    EXPECT_EQ(rig.auth->reasons, (std::vector<std::string>{kFeeReason, kFeeReason}));
+    EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
+    EXPECT_EQ(rig.send()->findChildren<QDialog*>().size(), 0);
+}
+
+TEST_F(KeyboardTest, SendsPinPromptNamesTheTransferAndEnterPressesTheFocusedButton) {
+    openSendAtTheKeyboard();
+    fillSendAtTheKeyboard(recipient(), "0.25");
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(focusedWidget(), rig.button("Send")) << describeWidget(focusedWidget());
+
+    // Enter presses the focused button, as Space does.
+    pressKey(Qt::Key_Return);
+    QDialog* prompt = waitForDialog("Enter PIN");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(promptReason(prompt), QString::fromStdString(kSendReason));
+    EXPECT_EQ(prompt->windowTitle(), "Enter PIN");
+    EXPECT_NE(findButton(prompt, "Cancel"), nullptr);
+    EXPECT_NE(findButton(prompt, "OK"), nullptr);
+    saveScreenshot(prompt, "pin_prompt_send");
+
+    // Escape cancels: nothing is sent and the focus is back on "Send".
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return openDialog() == nullptr; }));
+    giveActivationBack();
+    EXPECT_EQ(focusedWidget(), rig.button("Send")) << describeWidget(focusedWidget());
+    EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
+}
+
+TEST_F(KeyboardTest, AFailedSendOrEstimateLeavesTheFocusOnItsButton) {
+    openSendAtTheKeyboard();
+    fillSendAtTheKeyboard(recipient(), "0.1");
+    // A node of another currency fails the runtime check of both actions after the PIN.
+    rig.node.properties = platform::json::Map{{"ss58Format", 42}, {"tokenDecimals", 18}, {"tokenSymbol", "DOT"}};
+
+    for (const QString& action : {QString("Estimate Fee"), QString("Send")}) {
+        SCOPED_TRACE(action.toStdString());
+        QAbstractButton* button = rig.button(action);
+        ASSERT_TRUE(tabTo(button)) << describeWidget(focusedWidget());
+        const auto shown = rig.snackBars().size();
+        pressKey(Qt::Key_Space);
+        answerPinAtTheKeyboard();
+        ASSERT_TRUE(spinUntil([&] { return rig.snackBars().size() > shown; }));
+        EXPECT_TRUE(rig.snackBars().last().contains("ZUVO NELK compatibility check failed: "))
+            << rig.snackBars().last().toStdString();
+        ASSERT_TRUE(sendIdle());
+        settle();
+        EXPECT_EQ(focusedWidget(), button) << describeWidget(focusedWidget());
+    }
+    EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
+}
+
+TEST_F(KeyboardTest, ASubmittedTransferHandsTheFocusToItsDialogsOk) {
+    openSendAtTheKeyboard();
+    fillSendAtTheKeyboard(recipient(), "0.25");
+    pressKey(Qt::Key_Tab);
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(answerPinAtTheKeyboard(), QString::fromStdString(kSendReason));
+    QDialog* dialog = waitForDialog("Transfer submitted");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findButton(dialog, "OK"); }, 5'000))
+        << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    EXPECT_EQ(rig.node.submittedExtrinsics().size(), 1u);
+}
+
+} // namespace
+} // namespace zuvo::screens

@@ -5,6 +5,9 @@
 #include "screens_rig.h"
 
 #include "platform/ui/navigator.h"
+#include "platform/ui/scaffold.h"
+#include "platform/ui/widgets.h"
+#include "support/dev_node/staking_chain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -196,6 +199,152 @@ TEST_F(KeyboardTest, ASubmittedTransferHandsTheFocusToItsDialogsOk) {
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
     EXPECT_EQ(rig.node.submittedExtrinsics().size(), 1u);
+}
+
+TEST_F(KeyboardTest, HomesRefreshEndsWithTheFocusOnItsButtonAfterAReadAndAFailedRead) {
+    QAbstractButton* refresh = rig.button("Refresh balance");
+    ASSERT_TRUE(tabTo(refresh)) << describeWidget(focusedWidget());
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed read" : "read");
+        if (fails) rig.node.script("state_getStorage", NodeScript::error(-32000, "Unknown block"), 1);
+        const size_t reads = rig.node.count("state_getStorage");
+        const auto shown = rig.snackBars().size();
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") > reads && refresh->isEnabled(); }));
+        settle();
+        if (fails) {
+            ASSERT_GT(rig.snackBars().size(), shown);
+            EXPECT_TRUE(rig.snackBars().last().startsWith("Error fetching balance: ")) << rig.snackBars().last().toStdString();
+        }
+        EXPECT_EQ(focusedWidget(), refresh) << describeWidget(focusedWidget());
+    }
+}
+
+TEST_F(KeyboardTest, EachStakingActionsPinPromptNamesItAndItsEndLeavesTheFocusOnItsButton) {
+    const std::string me = testAccountAddress();
+    setValidators(rig.node, testValidatorAddresses(2));
+    setLedger(rig.node, me, makeLedger(me, oneZuvo()));
+    rig.node.setExtrinsicValidator(
+        [](const platform::scale::Bytes&, const TestNode&) { return ExtrinsicVerdict::refuse("Inability to pay some fees"); });
+    ASSERT_TRUE(tabTo(rig.button("Staking"))) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return rig.staking() && rig.staking()->isVisible(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        auto* status = rig.button("Refresh staking status");
+        auto* reload = rig.button("Reload validators");
+        return status && reload && status->isEnabled() && reload->isEnabled() &&
+               focusedWidget() == findField(&rig.window(), StakingScreen::kBondAmountLabel);
+    })) << describeWidget(focusedWidget());
+
+    // The two reads at their buttons.
+    for (const QString& read : {QString("Refresh staking status"), QString("Reload validators")}) {
+        QAbstractButton* button = rig.button(read);
+        ASSERT_TRUE(tabTo(button)) << describeWidget(focusedWidget());
+        // The button rests from its first storage read to its last.
+        const size_t reads = rig.node.count("state_getStorage");
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") > reads && button->isEnabled(); }));
+        settle();
+        EXPECT_EQ(focusedWidget(), button) << read.toStdString() << ": " << describeWidget(focusedWidget());
+    }
+
+    struct Row {
+        const char* button;
+        const char* amountField;
+        std::string reason;
+        QString failure;
+    };
+    const Row rows[] = {
+        {"Bond & Nominate", StakingScreen::kBondAmountLabel, "Authenticate to bond and nominate", "Bond & Nominate failed: "},
+        {"Unbond", StakingScreen::kUnbondAmountLabel, "Authenticate to unbond ZUVO", "Unbond failed: "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.button);
+        ASSERT_TRUE(tabTo(findField(&rig.window(), row.amountField))) << describeWidget(focusedWidget());
+        typeKeys("0.5");
+        QAbstractButton* button = rig.button(row.button);
+        ASSERT_TRUE(tabTo(button)) << describeWidget(focusedWidget());
+        const auto shown = rig.snackBars().size();
+        pressKey(Qt::Key_Space);
+        EXPECT_EQ(answerPinAtTheKeyboard(), QString::fromStdString(row.reason));
+        ASSERT_TRUE(spinUntil([&] { return rig.snackBars().size() > shown && button->isEnabled(); }));
+        EXPECT_TRUE(rig.snackBars().last().startsWith(row.failure)) << rig.snackBars().last().toStdString();
+        settle();
+        EXPECT_EQ(focusedWidget(), button) << describeWidget(focusedWidget());
+    }
+}
+
+/// Checks one full Tab cycle from the focused widget: it comes back where it started, and every
+/// stop is a control on screen that shows its ring.
+void expectEveryStopShowsItsRing(const char* screen) {
+    SCOPED_TRACE(screen);
+    const std::vector<FocusStop> stops = tabCycle();
+    ASSERT_GE(stops.size(), 2u);
+    EXPECT_LT(stops.size(), 60u) << "the cycle never came back";
+    for (const FocusStop& stop : stops) {
+        EXPECT_TRUE(stop.onScreen) << describeWidget(stop.widget) << " is not on screen";
+        EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
+    }
+}
+
+TEST_F(KeyboardTest, EveryTabStopOfEveryScreenIsAControlOnScreenThatShowsItsRing) {
+    ASSERT_TRUE(tabTo(rig.button("Accounts"))) << describeWidget(focusedWidget());
+    expectEveryStopShowsItsRing("Home");
+
+    openSendAtTheKeyboard();
+    expectEveryStopShowsItsRing("Send");
+    ASSERT_TRUE(tabTo(rig.send()->findChild<platform::ui::AppBar*>()->backButton()));
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    settle();
+
+    setValidators(rig.node, testValidatorAddresses(2));
+    ASSERT_TRUE(tabTo(rig.button("Staking"))) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] {
+        return rig.staking() && rig.button("Reload validators") && rig.button("Reload validators")->isEnabled() &&
+               rig.button("Refresh staking status")->isEnabled() &&
+               focusedWidget() == findField(&rig.window(), StakingScreen::kBondAmountLabel);
+    }));
+    expectEveryStopShowsItsRing("Staking");
+    ASSERT_TRUE(tabTo(rig.staking()->findChild<platform::ui::AppBar*>()->backButton()));
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    settle();
+
+    ASSERT_TRUE(tabTo(rig.button(kOperations))) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return operations(rig) && focusedWidget() == field(rig, "Collection"); }, 10'000))
+        << describeWidget(focusedWidget());
+    expectEveryStopShowsItsRing("operations, NFT read");
+    for (const char* tab : {"NFT actions", "Rewards"}) {
+        ASSERT_TRUE(tabTo(rig.button(tab))) << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Space);
+        settle();
+        expectEveryStopShowsItsRing(tab);
+    }
+    ASSERT_TRUE(tabTo(operations(rig)->findChild<platform::ui::AppBar*>()->backButton()));
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    settle();
+
+    ASSERT_TRUE(tabTo(rig.button("Accounts"))) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return rig.button("Add Account") != nullptr; }));
+    settle();
+    if (!focusedWidget() || !rig.window().navigator().top()->isAncestorOf(focusedWidget())) pressKey(Qt::Key_Tab);
+    expectEveryStopShowsItsRing("Accounts");
+
+    ASSERT_TRUE(tabTo(rig.button("Add Account"))) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(&rig.window(), "Account Name"); }))
+        << describeWidget(focusedWidget());
+    expectEveryStopShowsItsRing("Create Account");
+    // With the import switch on, the phrase field joins the cycle.
+    ASSERT_TRUE(tabTo(rig.window().navigator().top()->findChild<platform::ui::ToggleSwitch*>()));
+    pressKey(Qt::Key_Space);
+    ASSERT_NE(findTextArea(&rig.window(), "12/24-word mnemonic"), nullptr);
+    expectEveryStopShowsItsRing("Create Account, importing");
 }
 
 } // namespace

@@ -577,6 +577,8 @@ QCoro::Task<bool> NelkOperationsScreen::_confirmReview(const chain::NelkPrepared
     heading->setProperty("dialogTitle", true);
     column->addWidget(heading);
     auto* scroll = new QScrollArea(dialog);
+    // No stop of Tab that shows nothing: the focus goes from "Cancel" to the signing button.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -31,39 +31,6 @@ QString recipient() {
     return QString::fromStdString(testRecipientAddress());
 }
 
-/// What the window system does once a dialog has closed: the wallet's window is the active one
-/// again (the offscreen platform leaves none active), and its own focus is the keyboard's.
-void giveActivationBack() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && qobject_cast<QDialog*>(w) == nullptr && w->windowType() == Qt::Window) {
-            QApplication::setActiveWindow(w);
-        }
-    }
-    settle();
-}
-
-/// The reason line of the open "Enter PIN" prompt, once it is there; empty when none came.
-QString promptReason(QDialog* prompt) {
-    auto* line = prompt ? prompt->findChild<QLabel*>("pinPromptReason") : nullptr;
-    return line && line->isVisible() ? line->text() : QString();
-}
-
-/// Waits for the PIN prompt, checks that the PIN field has the focus, types the PIN and presses
-/// Enter (the prompt's "OK"). Gives the prompt's reason line.
-QString answerPinAtTheKeyboard(const QString& pin = kPin) {
-    QDialog* prompt = waitForDialog("Enter PIN");
-    EXPECT_NE(prompt, nullptr);
-    if (!prompt) return QString();
-    EXPECT_TRUE(spinUntil([&] { return focusedWidget() == findField(prompt, "PIN"); }, 5'000))
-        << describeWidget(focusedWidget());
-    const QString reason = promptReason(prompt);
-    typeKeys(pin);
-    pressKey(Qt::Key_Return);
-    EXPECT_TRUE(spinUntil([&] { return openDialog() == nullptr; }, 5'000));
-    giveActivationBack();
-    return reason;
-}
-
 /// The rig with the test account, a PIN and a device that refuses, so that every action asks
 /// for the PIN; Home shown with its balance, its window active.
 class KeyboardTest : public ::testing::Test {
@@ -115,7 +82,7 @@ TEST_F(KeyboardTest, EstimateFeeTwiceAtTheKeyboardEstimatesTwiceAndNeverAsksToSe
     QAbstractButton* estimate = rig.button("Estimate Fee");
 
     pressKey(Qt::Key_Space);
-    EXPECT_EQ(answerPinAtTheKeyboard(), QString::fromStdString(kFeeReason));
+    EXPECT_EQ(answerPinAtTheKeyboard(kPin), QString::fromStdString(kFeeReason));
     ASSERT_TRUE(rig.waitForLabel("Estimated Fee: 0.000000000001 ZUVO"));
     ASSERT_TRUE(sendIdle());
     settle();
@@ -129,7 +96,7 @@ TEST_F(KeyboardTest, EstimateFeeTwiceAtTheKeyboardEstimatesTwiceAndNeverAsksToSe
     QDialog* prompt = waitForDialog("Enter PIN");
     ASSERT_NE(prompt, nullptr);
     saveScreenshot(prompt, "pin_prompt_estimate_fee");
-    EXPECT_EQ(answerPinAtTheKeyboard(), QString::fromStdString(kFeeReason));
+    EXPECT_EQ(answerPinAtTheKeyboard(kPin), QString::fromStdString(kFeeReason));
     ASSERT_TRUE(spinUntil([&] { return rig.node.count("payment_queryInfo") > queries; }));
     ASSERT_TRUE(sendIdle());
     settle();
@@ -175,7 +142,7 @@ TEST_F(KeyboardTest, AFailedSendOrEstimateLeavesTheFocusOnItsButton) {
         ASSERT_TRUE(tabTo(button)) << describeWidget(focusedWidget());
         const auto shown = rig.snackBars().size();
         pressKey(Qt::Key_Space);
-        answerPinAtTheKeyboard();
+        answerPinAtTheKeyboard(kPin);
         ASSERT_TRUE(spinUntil([&] { return rig.snackBars().size() > shown; }));
         EXPECT_TRUE(rig.snackBars().last().contains("ZUVO NELK compatibility check failed: "))
             << rig.snackBars().last().toStdString();
@@ -191,7 +158,7 @@ TEST_F(KeyboardTest, ASubmittedTransferHandsTheFocusToItsDialogsOk) {
     fillSendAtTheKeyboard(recipient(), "0.25");
     pressKey(Qt::Key_Tab);
     pressKey(Qt::Key_Space);
-    EXPECT_EQ(answerPinAtTheKeyboard(), QString::fromStdString(kSendReason));
+    EXPECT_EQ(answerPinAtTheKeyboard(kPin), QString::fromStdString(kSendReason));
     QDialog* dialog = waitForDialog("Transfer submitted");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findButton(dialog, "OK"); }, 5'000))
@@ -266,7 +233,7 @@ TEST_F(KeyboardTest, EachStakingActionsPinPromptNamesItAndItsEndLeavesTheFocusOn
         ASSERT_TRUE(tabTo(button)) << describeWidget(focusedWidget());
         const auto shown = rig.snackBars().size();
         pressKey(Qt::Key_Space);
-        EXPECT_EQ(answerPinAtTheKeyboard(), QString::fromStdString(row.reason));
+        EXPECT_EQ(answerPinAtTheKeyboard(kPin), QString::fromStdString(row.reason));
         ASSERT_TRUE(spinUntil([&] { return rig.snackBars().size() > shown && button->isEnabled(); }));
         EXPECT_TRUE(rig.snackBars().last().startsWith(row.failure)) << rig.snackBars().last().toStdString();
         settle();

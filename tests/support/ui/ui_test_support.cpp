@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace zuvo::testing {
@@ -174,6 +176,35 @@ std::string describeWidget(const QWidget* widget) {
         text += " \"" + widget->accessibleName() + "\"";
     }
     return text.toStdString();
+}
+
+void giveActivationBack() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && qobject_cast<QDialog*>(w) == nullptr && w->windowType() == Qt::Window) {
+            QApplication::setActiveWindow(w);
+        }
+    }
+    settle();
+}
+
+QString promptReason(const QDialog* prompt) {
+    const auto* line = prompt ? prompt->findChild<QLabel*>("pinPromptReason") : nullptr;
+    return line && line->isVisible() ? line->text() : QString();
+}
+
+QString answerPinAtTheKeyboard(const QString& pin) {
+    QDialog* prompt = nullptr;
+    spinUntil([&] { return (prompt = openDialog()) != nullptr && prompt->windowTitle() == "Enter PIN"; }, 20'000);
+    EXPECT_TRUE(prompt && prompt->windowTitle() == "Enter PIN") << "no PIN prompt";
+    if (!prompt || prompt->windowTitle() != "Enter PIN") return QString();
+    EXPECT_TRUE(spinUntil([&] { return focusedWidget() == findField(prompt, "PIN"); }, 5'000))
+        << describeWidget(focusedWidget());
+    const QString reason = promptReason(prompt);
+    typeKeys(pin);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return openDialog() == nullptr; }, 5'000));
+    giveActivationBack();
+    return reason;
 }
 
 namespace {

@@ -73,6 +73,15 @@ bool tabTo(const QWidget* target, int limit = 40);
 /// What the focused widget is, for a failure message: its class, name and text or tooltip.
 std::string describeWidget(const QWidget* widget);
 
+/// What the window system does once a dialog has closed: the wallet's window is the active one
+/// again (the offscreen platform leaves none active), and its own focus is the keyboard's.
+void giveActivationBack();
+/// The reason line under the title of a PIN prompt; empty when it has none.
+QString promptReason(const QDialog* prompt);
+/// Waits for the "Enter PIN" prompt, checks that its PIN field has the focus, types `pin` and
+/// presses Enter (the prompt's "OK"), then gives the activation back. Gives the prompt's reason.
+QString answerPinAtTheKeyboard(const QString& pin);
+
 /// One stop of a full Tab cycle.
 struct FocusStop {
     QWidget* widget;

@@ -18,6 +18,8 @@
 #include <QResizeEvent>
 #include <QTextDocument>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -41,6 +43,23 @@ void _placeUnderCaption(QWidget* field, Edit* edit, const QString& label) {
     edit->setPlaceholderText(label);
     field->setFocusProxy(edit);
 }
+
+/// The width the line edit has for its text: inside its border and padding (the style's
+/// contents), its text margins and the two pixels it keeps on each side, less the cursor.
+int _textRoom(const QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
+    return contents.width() - 2 * 2 - 1;
+}
+
+/// How small a field's text may be drawn to stay in view whole, against the field's font.
+constexpr double kLeastTextScale = 0.75;
 
 } // namespace
 
@@ -135,6 +154,34 @@ QString TextField::text() const {
 
 void TextField::setText(const QString& text) {
     _edit->setText(text);
+}
+
+void TextField::keepWholeTextInView() {
+    if (_fullFont) return;
+    _edit->ensurePolished();
+    _fullFont = _edit->font();
+    // The height stays that of the field's own font, whatever size the text is drawn at.
+    _edit->setMinimumHeight(_edit->sizeHint().height());
+    _edit->installEventFilter(this);
+    connect(_edit, &QLineEdit::textChanged, this, &TextField::_fitText);
+    _fitText();
+}
+
+bool TextField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _edit && event->type() == QEvent::Resize) _fitText();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TextField::_fitText() {
+    if (!_fullFont || _fullFont->pointSizeF() <= 0) return;
+    const QString text = _edit->text();
+    const int room = _textRoom(_edit);
+    const double least = _fullFont->pointSizeF() * kLeastTextScale;
+    QFont font = *_fullFont;
+    while (font.pointSizeF() > least && QFontMetricsF(font).horizontalAdvance(text) > room) {
+        font.setPointSizeF(std::max(least, font.pointSizeF() - 0.25));
+    }
+    if (font != _edit->font()) _edit->setFont(font);
 }
 
 PinField::PinField(const QString& label, QWidget* parent) : TextField(label, parent) {

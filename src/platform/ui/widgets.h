@@ -11,6 +11,9 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <optional>
+
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
@@ -84,11 +87,22 @@ public:
     void setText(const QString& text);
     QString label() const { return _label; }
 
+    /// From now on a text too wide for the field is drawn smaller, down to three quarters of the
+    /// field's font, so that it stays in view whole: for addresses, which are read and checked
+    /// from their first character to their last. The field's height does not change.
+    void keepWholeTextInView();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     QLineEdit* _edit;
 
 private:
+    void _fitText();
+
     QString _label;
+    /// The field's own font while it keeps its text in view; none otherwise.
+    std::optional<QFont> _fullFont;
 };
 
 /// A PIN field: obscured with "•", numbers preferred by the input method, nothing enforced.

@@ -255,6 +255,7 @@ void NelkOperationsScreen::build() {
         _desiredItem = _field(content, "Desired / receive item", QString(), digits);
         _amount = _field(content, "Price / bid / witness amount in ZUVK (optional where allowed)", QString(), decimal);
         _buyer = _field(content, "Whitelisted buyer (optional)");
+        _buyer->keepWholeTextInView();
         _duration = _field(content, "Swap duration in blocks", "100", digits);
         for (QWidget* field : {_collection, _item, _desiredCollection, _desiredItem, _amount, _buyer, _duration}) {
             list->addWidget(field);
@@ -280,6 +281,7 @@ void NelkOperationsScreen::build() {
         list->addWidget(_paragraph(content, _kRewardsIntro));
         _rewardEra = _field(content, "Completed era", QString(), digits);
         _rewardValidator = _field(content, "Historical validator");
+        _rewardValidator->keepWholeTextInView();
         _exposurePage = _field(content, "Exposure page", "0", digits);
         list->addWidget(_rewardEra);
         list->addWidget(_rewardValidator);

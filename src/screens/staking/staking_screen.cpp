@@ -155,6 +155,7 @@ void StakingScreen::build() {
     choiceRow->addWidget(_validatorsReload, 0, Qt::AlignBottom);
     bondColumn->addLayout(choiceRow);
     _validatorController = new ui::TextField(kValidatorLabel, bond);
+    _validatorController->keepWholeTextInView();
     bondColumn->addWidget(_validatorController);
     _bondButton = new ui::FilledButton("Bond & Nominate", bond);
     bondColumn->addWidget(_bondButton);

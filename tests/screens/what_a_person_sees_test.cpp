@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,16 +26,16 @@ namespace {
 using namespace zuvo::testing;
 using namespace testing;
 
-/// How far apart the cursor stands at the start and at the end of the field's text. When the
-/// whole text is in view the field never scrolls, and that is the text's full width; when it
-/// is not, the field scrolls to keep the cursor in view and the distance is shorter.
-int shownTextWidth(QLineEdit* edit) {
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_Home);
-    const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-    QTest::keyClick(edit, Qt::Key_End);
-    const int end = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-    return end - start;
+/// The width a line edit has for its text: its contents as the style lays them out inside the
+/// border and padding, less its text margins and the two pixels it keeps on either side.
+int textArea(const QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QRect contents =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
+    return contents.width() - 2 * 2;
 }
 
 /// Types `address` into the field labelled `label` and checks that all of it is in view.
@@ -45,8 +47,7 @@ void expectWholeAddressInView(ScreensRig& rig, const QString& label, const QStri
     typeInto(edit, address);
     settle();
     const int wide = QFontMetrics(edit->font()).horizontalAdvance(address);
-    EXPECT_GE(shownTextWidth(edit), wide - 1) << "the field scrolled: its text is " << wide << " wide in a field of "
-                                                << edit->width();
+    EXPECT_LT(wide, textArea(edit)) << "a field " << edit->width() << " wide";
     // Not drawn so small that it no longer reads.
     EXPECT_GE(edit->font().pointSizeF(), QApplication::font().pointSizeF() * 0.75);
 }
@@ -70,7 +71,9 @@ protected:
 };
 
 TEST_F(SeenTest, EveryAddressFieldShowsAWholeAddressAtTheDefaultWindowSize) {
-    const QString address = QString::fromStdString(testRecipientAddress());
+    // A real address, and one of the wider ones: many capitals (the development chain's
+    // well-known first account).
+    const QString address = "5GrwvaEF5zXb26Fz9rcQpDWS57CtERHpNehXCPcNoHGKutQY";
     ASSERT_NE(rig.openSend(), nullptr);
     expectWholeAddressInView(rig, SendScreen::kRecipientLabel, address);
     typeInto(findField(&rig.window(), SendScreen::kAmountLabel), "0.25");

@@ -170,7 +170,7 @@ void WalletHomeScreen::render() {
     }
     _renderConnection();
     _renderAccountCard();
-    _refreshButton->setEnabled(!_loadingAccountId);
+    ui::setEnabledKeepingFocus(_refreshButton, !_loadingAccountId.has_value());
 }
 
 void WalletHomeScreen::_renderConnection() {

@@ -460,5 +460,47 @@ TEST_F(AddAccountTest, AFailureShowsTheErrorAndKeepsTheInputs) {
     EXPECT_EQ(findField(screen, "Account Name")->text(), "Daily");
 }
 
+TEST_F(AccountsTest, ThePhrasesPinPromptNamesTheRevealAndAStoreThatFailsAfterItSaysSo) {
+    const std::string id = "1700000000000";
+    wallet.store.put("accounts_list",
+                     R"([{"id":"1700000000000","name":"Old","address":"5EFQkQMHHNi3m8b4eQFSmKTQ4P6VAAdxWWARaJoemYE2yVQZ"}])");
+    wallet.store.put("acc_mnemonic_" + id, platform::keys::bip39::generatePhrase());
+    start();
+    ASSERT_NE(openAccounts(), nullptr);
+    // The device refuses, so the PIN is asked; the phrase's record cannot be read after it (its
+    // folder was taken away under the running wallet).
+    wallet.auth->answers = {Answer::refused};
+    wallet.store.failWhen(
+        [&](const FakeSecureStore::Call& call) { return call.kind == FakeSecureStore::Call::Kind::Read && call.key == "acc_mnemonic_" + id; });
+    click(findButton(card("Old"), "Show mnemonic (requires PIN/biometric)"));
+    EXPECT_EQ(answerPinAtTheKeyboard("2580"), "Authenticate to view seed phrase");
+    ASSERT_TRUE(spinUntil([&] { return !wallet.snackBars().isEmpty(); }));
+    EXPECT_TRUE(wallet.lastSnackBar().startsWith("Failed to show mnemonic: ")) << wallet.lastSnackBar().toStdString();
+    EXPECT_TRUE(wallet.lastSnackBar().contains(QString::fromStdString("acc_mnemonic_" + id)))
+        << "the store's own text follows: " << wallet.lastSnackBar().toStdString();
+    settle();
+    EXPECT_FALSE(hasLabel(card("Old"), "Mnemonic (save now, shown only once):"));
+    saveScreenshot(&wallet.app(), "core_accounts_reveal_store_failed");
+}
+
+TEST_F(AddAccountTest, AtTheKeyboardAFailedCreateLeavesTheFocusOnItsButton) {
+    start();
+    auto* screen = openAdd();
+    ASSERT_NE(screen, nullptr);
+    QApplication::setActiveWindow(&wallet.app());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app()));
+    ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(screen, "Account Name"); }))
+        << describeWidget(focusedWidget());
+    wallet.store.failWritesOf("accounts_list");
+    typeKeys("Daily");
+    auto* button = findButton(screen, "Create Account");
+    ASSERT_TRUE(tabTo(button)) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return !wallet.snackBars().isEmpty() && button->isEnabled(); }));
+    EXPECT_TRUE(wallet.lastSnackBar().startsWith("Failed to add account: ")) << wallet.lastSnackBar().toStdString();
+    settle();
+    EXPECT_EQ(focusedWidget(), button) << describeWidget(focusedWidget());
+}
+
 } // namespace
 } // namespace zuvo::core

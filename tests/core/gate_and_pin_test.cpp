@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -781,6 +782,56 @@ TEST(AutoLockOnTheSystemClock, TimeAwayIsMeasuredInRealTime) {
     wallet.app().didChangeAppLifecycleState(AppLifecycleState::resumed);
     EXPECT_FALSE(keys.isUnlocked()) << "500 ms away, past the limit";
     EXPECT_NE(qobject_cast<PinUnlockScreen*>(wallet.navigator().top()), nullptr);
+}
+
+// At the keyboard: the PIN screens' buttons rest while the check runs and keep the focus, so
+// that a failed set-up or a wrong PIN leaves it where the next try starts.
+TEST(PinKeyboardTest, AFailedSetUpAndAWrongPinLeaveTheFocusOnTheirButtons) {
+    {
+        WalletHarness wallet;
+        auto* setup = openSetup(wallet);
+        ASSERT_NE(setup, nullptr);
+        QApplication::setActiveWindow(&wallet.app());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app()));
+        ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(setup, "PIN"); })) << describeWidget(focusedWidget());
+        wallet.store.failWritesOf("pin_verifier");
+        typeKeys("2468");
+        pressKey(Qt::Key_Tab);
+        typeKeys("2468");
+        auto* create = findButton(setup, "Create PIN");
+        ASSERT_TRUE(tabTo(create)) << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] { return !wallet.snackBars().isEmpty() && create->isEnabled(); }));
+        EXPECT_TRUE(wallet.lastSnackBar().startsWith("Failed to setup PIN: ")) << wallet.lastSnackBar().toStdString();
+        settle();
+        EXPECT_EQ(focusedWidget(), create) << describeWidget(focusedWidget());
+    }
+    {
+        WalletHarness wallet;
+        wallet.auth->defaultAnswer = Answer::refused;
+        wallet.storeWithPin("1357");
+        wallet.start();
+        auto* unlock = wallet.waitFor<PinUnlockScreen>();
+        ASSERT_NE(unlock, nullptr);
+        QApplication::setActiveWindow(&wallet.app());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app()));
+        ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(unlock, "PIN") && wallet.auth->reasons.size() == 1; }))
+            << describeWidget(focusedWidget());
+        typeKeys("0000");
+        auto* button = findButton(unlock, "Unlock");
+        ASSERT_TRUE(tabTo(button)) << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] { return wallet.lastSnackBar() == "Invalid PIN" && button->isEnabled(); }));
+        settle();
+        EXPECT_EQ(focusedWidget(), button) << describeWidget(focusedWidget());
+        // Enter presses it too: the right PIN opens home.
+        ASSERT_TRUE(tabTo(findField(unlock, "PIN"))) << describeWidget(focusedWidget());
+        QTest::keyClick(focusedWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys("1357");
+        ASSERT_TRUE(tabTo(button)) << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Enter);
+        ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+    }
 }
 
 } // namespace

@@ -892,3 +892,68 @@ TEST_F(SubmissionTest, LeavingDuringTheWatchLetsTheOperationEndAndItsIntentStays
 
 } // namespace
 } // namespace zuvo::screens
+
+namespace zuvo::screens {
+namespace {
+
+using namespace zuvo::testing;
+using namespace testing;
+
+/// The claim's road at the keyboard alone, with a PIN for every authentication (the device
+/// refuses), from the first field the screen focuses.
+class KeyboardClaimTest : public OperationsTest {
+protected:
+    void SetUp() override {
+        rig.refuseAuthentication();
+        plantPage(0x41);
+        open();
+        QApplication::setActiveWindow(&rig.window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+        ASSERT_TRUE(spinUntil([&] { return focusedWidget() == field(rig, "Collection"); }))
+            << describeWidget(focusedWidget());
+    }
+};
+
+TEST_F(KeyboardClaimTest, BothPinPromptsNameTheClaimAndAFailureOrTheEndLeavesTheFocusOnItsButton) {
+    ASSERT_TRUE(tabTo(rig.button("Rewards"))) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    settle();
+
+    // A failure first: no era yet.
+    QAbstractButton* inspect = rig.button("Inspect finalized eligibility");
+    ASSERT_TRUE(tabTo(inspect)) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }));
+    settle();
+    EXPECT_EQ(banner(rig), "Stopped safely: FormatException: Era is required.");
+    EXPECT_EQ(focusedWidget(), inspect) << describeWidget(focusedWidget());
+
+    ASSERT_TRUE(tabTo(field(rig, "Completed era"))) << describeWidget(focusedWidget());
+    typeKeys("5");
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(focusedWidget(), field(rig, "Historical validator")) << describeWidget(focusedWidget());
+    typeKeys(q(validator(0x41)));
+    QAbstractButton* claim = rig.button("Recheck, review and claim once");
+    ASSERT_TRUE(tabTo(claim)) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(answerPinAtTheKeyboard(kPin), "Authenticate to estimate the SecurityBudget.claim_reward_page fee");
+
+    QDialog* review = reviewDialog();
+    ASSERT_NE(review, nullptr);
+    // The review opens on "Cancel"; Tab leads to the signing button and to nothing in between.
+    ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findButton(review, "Cancel"); }, 5'000))
+        << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(focusedWidget(), findButton(review, "Authenticate and sign once")) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(answerPinAtTheKeyboard(kPin), "Authenticate to sign SecurityBudget.claim_reward_page");
+
+    ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 30'000));
+    settle();
+    EXPECT_TRUE(banner(rig).startsWith("Finalized and verified: ")) << banner(rig).toStdString();
+    EXPECT_EQ(rig.node.submittedExtrinsics().size(), 1u);
+    EXPECT_EQ(focusedWidget(), claim) << describeWidget(focusedWidget());
+}
+
+} // namespace
+} // namespace zuvo::screens

@@ -215,11 +215,20 @@ QCoro::Task<> AccountsScreen::_selectAndGoBack(std::string id) {
 QCoro::Task<> AccountsScreen::_showMnemonic(std::string id, QString name) {
     const auto shown = shownGuard();
     AccountManager& accounts = *_accounts;
-    // 1. Authenticate; a refusal stops silently.
-    const AuthResult auth = co_await authenticateWalletForSensitiveAction(this, "Authenticate to view seed phrase");
-    if (!auth.ok || !shown()) co_return;
-    // 2. The phrase from the cache or the store.
-    const auto phrase = co_await accounts.loadMnemonicForAccount(id);
+    std::optional<std::string> phrase;
+    try {
+        // 1. Authenticate; a refusal stops silently.
+        auto authenticating = authenticateWalletForSensitiveAction(this, "Authenticate to view seed phrase");
+        const AuthResult auth = co_await std::move(authenticating);
+        if (!auth.ok || !shown()) co_return;
+        // 2. The phrase from the cache or the store.
+        auto loading = accounts.loadMnemonicForAccount(id);
+        phrase = co_await std::move(loading);
+    } catch (const std::exception& e) {
+        // A store that cannot be read (or a PIN check that fails) is told here, not only logged.
+        if (shown()) showSnackBar("Failed to show mnemonic: " + _q(errorText(e)));
+        co_return;
+    }
     if (!shown()) co_return;
     // 3. Offer it once, or say there is none.
     if (!phrase) {

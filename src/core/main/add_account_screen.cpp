@@ -78,7 +78,7 @@ void AddAccountScreen::_showImport(bool on) {
 
 void AddAccountScreen::_setBusy(bool busy) {
     _busy = busy;
-    _createButton->setEnabled(!busy);
+    ui::setEnabledKeepingFocus(_createButton, !busy);
     _createButton->setText(busy ? "Saving..." : "Create Account");
 }
 

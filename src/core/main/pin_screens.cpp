@@ -65,7 +65,7 @@ void PinSetupScreen::build() {
 
 void PinSetupScreen::_setBusy(bool busy) {
     _busy = busy;
-    _create->setEnabled(!busy);
+    ui::setEnabledKeepingFocus(_create, !busy);
     _create->setText(busy ? "Setting up..." : "Create PIN");
 }
 
@@ -113,7 +113,7 @@ void PinUnlockScreen::build() {
 
 void PinUnlockScreen::_setBusy(bool busy) {
     _busy = busy;
-    _unlockButton->setEnabled(!busy);
+    ui::setEnabledKeepingFocus(_unlockButton, !busy);
     _unlockButton->setText(busy ? "Unlocking..." : "Unlock");
 }
 

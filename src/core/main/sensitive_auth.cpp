@@ -22,10 +22,11 @@ using platform::errors::errorText;
 
 namespace {
 
-/// "Enter PIN": one PIN field, "Cancel" and "OK". The typed text is released when it closes.
+/// "Enter PIN": under the title what the PIN approves, then one PIN field, "Cancel" and "OK".
+/// The typed text is released when it closes.
 class _PinPromptDialog final : public QDialog {
 public:
-    explicit _PinPromptDialog(QWidget* parent) : QDialog(parent), _pin(new ui::PinField("PIN", this)) {
+    _PinPromptDialog(QWidget* parent, const QString& reason) : QDialog(parent), _pin(new ui::PinField("PIN", this)) {
         setWindowTitle("Enter PIN");
         setObjectName("pinPromptDialog");
         auto* column = new QVBoxLayout(this);
@@ -34,6 +35,11 @@ public:
         auto* title = ui::plainLabel("Enter PIN", this);
         title->setProperty("dialogTitle", true);
         column->addWidget(title);
+        auto* why = ui::plainLabel(reason, this);
+        why->setObjectName("pinPromptReason");
+        why->setWordWrap(true);
+        why->setVisible(!reason.isEmpty());
+        column->addWidget(why);
         column->addWidget(_pin);
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
@@ -62,8 +68,8 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<std::string>> showPinPrompt(ui::Screen* context) {
-    auto* dialog = new _PinPromptDialog(context);
+QCoro::Task<std::optional<std::string>> showPinPrompt(ui::Screen* context, QString reason) {
+    auto* dialog = new _PinPromptDialog(context, reason);
     const QPointer<_PinPromptDialog> guard(dialog);
     const int result = co_await ui::awaitDialog(dialog);
     if (result != QDialog::Accepted || !guard) co_return std::nullopt;
@@ -93,7 +99,8 @@ QCoro::Task<AuthResult> authenticateWalletForSensitiveAction(ui::Screen* context
     if (!shown()) co_return AuthResult{};
 
     // 6. The PIN prompt; cancelling is a silent refusal.
-    const auto pin = co_await showPinPrompt(context);
+    auto prompting = showPinPrompt(context, reason);
+    const auto pin = co_await std::move(prompting);
     if (!pin) co_return AuthResult{};
 
     // 7. Check the PIN.

@@ -41,7 +41,7 @@ QCoro::Task<> WalletLauncher::_run() {
         auto app = co_await startWallet(*_services, _registerConnection);
         if (!self) co_return;
         _app = std::move(app);
-        _app->resize(460, 820);
+        _app->resize(ZuvoWalletApp::kDefaultSize);
         _app->show();
         emit started();
         co_return;

@@ -45,6 +45,9 @@ using ConnectionRegistration = std::function<void(platform::ui::AppScope&)>;
 class ZuvoWalletApp : public QWidget {
     Q_OBJECT
 public:
+    /// The window's size when it first opens.
+    static constexpr QSize kDefaultSize{460, 820};
+
     ZuvoWalletApp(std::unique_ptr<KeyStore> keyStore, std::unique_ptr<AccountManager> accounts,
                   const ConnectionRegistration& registerConnection, WalletServices services, QWidget* parent = nullptr);
     ~ZuvoWalletApp() override;

@@ -1,8 +1,10 @@
 #include "platform/ui/tab_bar.h"
 
 #include "platform/ui/theme.h"
+#include "platform/ui/widgets.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace zuvo::platform::ui {
@@ -28,6 +30,10 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         const auto& c = currentScheme();
         QPainter p(this);

@@ -1,12 +1,14 @@
 #include "platform/ui/widgets.h"
 
 #include "platform/ui/assets.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/theme.h"
 
 #include <cmath>
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMimeData>
@@ -16,6 +18,8 @@
 #include <QResizeEvent>
 #include <QTextDocument>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -40,12 +44,61 @@ void _placeUnderCaption(QWidget* field, Edit* edit, const QString& label) {
     field->setFocusProxy(edit);
 }
 
+/// The width the line edit has for its text: inside its border and padding (the style's
+/// contents), its text margins and the two pixels it keeps on each side, less the cursor.
+int _textRoom(const QLineEdit* edit) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
+    return contents.width() - 2 * 2 - 1;
+}
+
+/// How small a field's text may be drawn to stay in view whole, against the field's font.
+constexpr double kLeastTextScale = 0.75;
+
 } // namespace
 
 QString buttonText(const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return shown;
+}
+
+bool pressOnEnter(QAbstractButton* button, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    // Inside a dialog Qt gives Enter to its default button (or the focused one that stands in).
+    if (const auto* push = qobject_cast<QPushButton*>(button); push && (push->autoDefault() || push->isDefault())) {
+        return false;
+    }
+    event->accept();
+    if (!event->isAutoRepeat()) button->click();
+    return true;
+}
+
+void FilledButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(this, event)) QPushButton::keyPressEvent(event);
+}
+
+void TextButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(this, event)) QPushButton::keyPressEvent(event);
+}
+
+void OutlinedButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(this, event)) QPushButton::keyPressEvent(event);
+}
+
+void FloatingActionButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(this, event)) QPushButton::keyPressEvent(event);
+}
+
+void IconButton::keyPressEvent(QKeyEvent* event) {
+    if (!pressOnEnter(this, event)) QToolButton::keyPressEvent(event);
 }
 
 FilledButton::FilledButton(const QString& text, QWidget* parent) : QPushButton(buttonText(text), parent) {
@@ -101,6 +154,34 @@ QString TextField::text() const {
 
 void TextField::setText(const QString& text) {
     _edit->setText(text);
+}
+
+void TextField::keepWholeTextInView() {
+    if (_fullFont) return;
+    _edit->ensurePolished();
+    _fullFont = _edit->font();
+    // The height stays that of the field's own font, whatever size the text is drawn at.
+    _edit->setMinimumHeight(_edit->sizeHint().height());
+    _edit->installEventFilter(this);
+    connect(_edit, &QLineEdit::textChanged, this, &TextField::_fitText);
+    _fitText();
+}
+
+bool TextField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _edit && event->type() == QEvent::Resize) _fitText();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TextField::_fitText() {
+    if (!_fullFont || _fullFont->pointSizeF() <= 0) return;
+    const QString text = _edit->text();
+    const int room = _textRoom(_edit);
+    const double least = _fullFont->pointSizeF() * kLeastTextScale;
+    QFont font = *_fullFont;
+    while (font.pointSizeF() > least && QFontMetricsF(font).horizontalAdvance(text) > room) {
+        font.setPointSizeF(std::max(least, font.pointSizeF() - 0.25));
+    }
+    if (font != _edit->font()) _edit->setFont(font);
 }
 
 PinField::PinField(const QString& label, QWidget* parent) : TextField(label, parent) {
@@ -285,6 +366,9 @@ ScrollColumn::ScrollColumn(QWidget* parent, Surface surface) : QWidget(parent), 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* area = new QScrollArea(this);
+    // The page scrolls to whichever field takes the focus; the area itself is no stop of Tab,
+    // where the focus would sit on nothing that shows it.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -451,22 +535,43 @@ QMimeData* SelectableText::createMimeDataFromSelection() const {
     return data;
 }
 
-void setEnabledKeepingFocus(QWidget* control, bool enabled, QWidget* holder) {
-    static constexpr const char* kParked = "zuvoFocusParkedOn";
-    if (enabled == control->isEnabled()) return;
+namespace {
+
+/// The property that names where a resting control left the focus.
+constexpr const char* kFocusParkedOn = "zuvoFocusParkedOn";
+
+/// Where a resting control leaves the focus: the screen it is on, else its window.
+QWidget* _focusParking(QWidget* control) {
+    QWidget* window = control->window();
+    for (QWidget* w = control->parentWidget(); w && w != window; w = w->parentWidget()) {
+        if (qobject_cast<Screen*>(w)) return w;
+    }
+    return window;
+}
+
+} // namespace
+
+void setEnabledKeepingFocus(QWidget* control, bool enabled) {
+    const bool disabled = control->testAttribute(Qt::WA_ForceDisabled);
     if (!enabled) {
-        if (control->hasFocus() && holder) {
-            holder->setFocus(Qt::OtherFocusReason);
-            control->setProperty(kParked, QVariant::fromValue(static_cast<QObject*>(holder)));
+        if (disabled) return;
+        // The window's focus, not the application's: while a dialog is in front the control
+        // still holds its window's focus, and Qt would hand that on all the same.
+        const QWidget* focused = control->window()->focusWidget();
+        if (focused && (focused == control || control->isAncestorOf(focused))) {
+            QWidget* parking = _focusParking(control);
+            parking->setFocus(Qt::OtherFocusReason);
+            control->setProperty(kFocusParkedOn, QVariant::fromValue(static_cast<QObject*>(parking)));
         }
         control->setEnabled(false);
         return;
     }
+    if (!disabled) return;
     control->setEnabled(true);
-    const QVariant parked = control->property(kParked);
+    const QVariant parked = control->property(kFocusParkedOn);
     if (!parked.isValid()) return;
-    control->setProperty(kParked, QVariant());
-    QWidget* focused = QApplication::focusWidget();
+    control->setProperty(kFocusParkedOn, QVariant());
+    const QWidget* focused = control->window()->focusWidget();
     if (!focused || focused == parked.value<QObject*>()) control->setFocus(Qt::OtherFocusReason);
 }
 

@@ -11,6 +11,9 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <optional>
+
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
@@ -20,12 +23,19 @@ namespace zuvo::platform::ui {
 /// A button's text as Qt must be given it to show it as written: an "&" is no mnemonic.
 QString buttonText(const QString& text);
 
+/// Presses `button` when `event` is Enter or Return, as Space does; a push button that a
+/// dialog makes its default (or its focused default) is left to the dialog. Whether it took
+/// the event. The wallet's buttons call it first in their key handling.
+bool pressOnEnter(QAbstractButton* button, QKeyEvent* event);
+
 /// The filled, rounded button of a screen's main action (primary colour).
 class FilledButton : public QPushButton {
     Q_OBJECT
 public:
     explicit FilledButton(const QString& text, QWidget* parent = nullptr);
     FilledButton(IconKind iconKind, const QString& text, QWidget* parent = nullptr);
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 /// A flat button in the primary colour (dialog actions).
@@ -34,6 +44,8 @@ class TextButton : public QPushButton {
 public:
     explicit TextButton(const QString& text, QWidget* parent = nullptr);
     TextButton(IconKind iconKind, const QString& text, QWidget* parent = nullptr);
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 /// A rounded button with an outline in the primary colour and no fill (a secondary action).
@@ -41,6 +53,8 @@ class OutlinedButton : public QPushButton {
     Q_OBJECT
 public:
     explicit OutlinedButton(const QString& text, QWidget* parent = nullptr);
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 /// The floating action button with an icon and a label.
@@ -48,6 +62,8 @@ class FloatingActionButton : public QPushButton {
     Q_OBJECT
 public:
     FloatingActionButton(IconKind iconKind, const QString& text, QWidget* parent = nullptr);
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 /// A round icon-only button with a tooltip.
@@ -56,6 +72,8 @@ class IconButton : public QToolButton {
 public:
     IconButton(IconKind iconKind, const QString& tooltip, int iconSize = 24, QWidget* parent = nullptr,
                const QColor& color = QColor());
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 /// A single-line text field under its label; the line edit's accessible name is the label.
@@ -69,11 +87,22 @@ public:
     void setText(const QString& text);
     QString label() const { return _label; }
 
+    /// From now on a text too wide for the field is drawn smaller, down to three quarters of the
+    /// field's font, so that it stays in view whole: for addresses, which are read and checked
+    /// from their first character to their last. The field's height does not change.
+    void keepWholeTextInView();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     QLineEdit* _edit;
 
 private:
+    void _fitText();
+
     QString _label;
+    /// The field's own font while it keeps its text in view; none otherwise.
+    std::optional<QFont> _fullFont;
 };
 
 /// A PIN field: obscured with "•", numbers preferred by the input method, nothing enforced.
@@ -221,11 +250,13 @@ private:
     QString _text;
 };
 
-/// Enables or disables `control`. A control disabled while it has the keyboard focus leaves the
-/// focus with `holder` (the screen it is on) instead of handing it on to the next field, which
-/// would also scroll the page there; enabled again, it takes the focus back if nothing else took
-/// it meanwhile. For buttons that rest while their action runs.
-void setEnabledKeepingFocus(QWidget* control, bool enabled, QWidget* holder);
+/// Enables or disables `control` (a button that rests while its action runs) without moving the
+/// keyboard focus to another control. Qt hands the focus of a widget it disables to the next one
+/// in the chain, where a second key press would start that control's action; instead, a control
+/// that holds its window's focus (also while a dialog is in front) parks it on the screen it is
+/// on, which takes no keys of its own, and takes it back when it is enabled again, unless
+/// something else took the focus meanwhile (a new screen's field, a dialog's).
+void setEnabledKeepingFocus(QWidget* control, bool enabled);
 
 /// Selectable text (see SelectableText).
 SelectableText* selectableLabel(const QString& text, QWidget* parent = nullptr);

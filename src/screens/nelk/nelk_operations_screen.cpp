@@ -256,6 +256,7 @@ void NelkOperationsScreen::build() {
         _desiredItem = _field(content, "Desired / receive item", QString(), digits);
         _amount = _field(content, "Price / bid / witness amount in ZUVK (optional where allowed)", QString(), decimal);
         _buyer = _field(content, "Whitelisted buyer (optional)");
+        _buyer->keepWholeTextInView();
         _duration = _field(content, "Swap duration in blocks", "100", digits);
         for (QWidget* field : {_collection, _item, _desiredCollection, _desiredItem, _amount, _buyer, _duration}) {
             list->addWidget(field);
@@ -281,6 +282,7 @@ void NelkOperationsScreen::build() {
         list->addWidget(_paragraph(content, _kRewardsIntro));
         _rewardEra = _field(content, "Completed era", QString(), digits);
         _rewardValidator = _field(content, "Historical validator");
+        _rewardValidator->keepWholeTextInView();
         _exposurePage = _field(content, "Exposure page", "0", digits);
         list->addWidget(_rewardEra);
         list->addWidget(_rewardValidator);
@@ -340,7 +342,7 @@ void NelkOperationsScreen::render() {
     // not with the next control (the app bar's back arrow among them), and takes it back.
     for (QWidget* control : std::initializer_list<QWidget*>{_readButton, _reviewActionButton, _inspectButton,
                                                            _claimButton, _actionChoice, _direction}) {
-        ui::setEnabledKeepingFocus(control, !_busy, this);
+        ui::setEnabledKeepingFocus(control, !_busy);
     }
 
     _nftSnapshotText->setVisible(_nftSnapshot.has_value());
@@ -578,6 +580,8 @@ QCoro::Task<bool> NelkOperationsScreen::_confirmReview(const chain::NelkPrepared
     heading->setProperty("dialogTitle", true);
     column->addWidget(heading);
     auto* scroll = new QScrollArea(dialog);
+    // No stop of Tab that shows nothing: the focus goes from "Cancel" to the signing button.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -42,12 +42,15 @@ const QString _kNoMnemonicForFee =
 } // namespace
 
 void SendScreen::build() {
-    auto* body = new ui::ScrollColumn(this);
+    // On a card like the other screens' forms: the fields' captions stay readable over the
+    // background picture.
+    auto* body = new ui::ScrollColumn(this, ui::ScrollColumn::Surface::card);
     QWidget* content = body->content();
     QVBoxLayout* column = body->column();
     column->setSpacing(16);
 
     _recipientController = new ui::TextField(kRecipientLabel, content);
+    _recipientController->keepWholeTextInView();
     auto* scan = new ui::IconButton(ui::IconKind::qrCode, "Scan recipient QR code", 24, content);
     auto* recipientRow = new QHBoxLayout;
     recipientRow->setSpacing(4);
@@ -91,9 +94,9 @@ void SendScreen::render() {
         _feeLine->setText("Estimated Fee: " + QString::fromStdString(core::formatZuvo(_estimatedFee)) + " ZUVO");
     }
     _estimateButton->setText(_estimating ? "Estimating..." : "Estimate Fee");
-    _estimateButton->setEnabled(!_estimating);
+    ui::setEnabledKeepingFocus(_estimateButton, !_estimating);
     _sendButton->setText(_sending ? "Sending..." : "Send");
-    _sendButton->setEnabled(!_sending);
+    ui::setEnabledKeepingFocus(_sendButton, !_sending);
 }
 
 void SendScreen::_scanRecipientAddress() {

@@ -56,7 +56,7 @@ public:
     }
 
     void setBusy(bool busy) {
-        setEnabled(!busy);
+        ui::setEnabledKeepingFocus(this, !busy);
         setIcon(busy ? QIcon() : _icon);
         _spinner->move((width() - _spinner->width()) / 2, (height() - _spinner->height()) / 2);
         _spinner->setVisible(busy);
@@ -155,6 +155,7 @@ void StakingScreen::build() {
     choiceRow->addWidget(_validatorsReload, 0, Qt::AlignBottom);
     bondColumn->addLayout(choiceRow);
     _validatorController = new ui::TextField(kValidatorLabel, bond);
+    _validatorController->keepWholeTextInView();
     bondColumn->addWidget(_validatorController);
     _bondButton = new ui::FilledButton("Bond & Nominate", bond);
     bondColumn->addWidget(_bondButton);
@@ -214,9 +215,9 @@ void StakingScreen::render() {
     }
     _validatorsReload->setBusy(_loadingValidators);
     _bondButton->setText(ui::buttonText(_submitting ? "Submitting..." : "Bond & Nominate"));
-    ui::setEnabledKeepingFocus(_bondButton, !_submitting, this);
+    ui::setEnabledKeepingFocus(_bondButton, !_submitting);
     _unbondButton->setText(_submitting ? "Submitting..." : "Unbond");
-    ui::setEnabledKeepingFocus(_unbondButton, !_submitting, this);
+    ui::setEnabledKeepingFocus(_unbondButton, !_submitting);
 }
 
 void StakingScreen::_renderAccount() {

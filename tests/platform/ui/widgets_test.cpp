@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTextBlock>
@@ -366,6 +367,62 @@ TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {
     filled->setFocus(Qt::TabFocusReason);
     settle();
     zuvo::testing::saveScreenshot(&window, "ui_focus_on_a_filled_button");
+}
+
+} // namespace
+} // namespace zuvo::platform::ui
+
+namespace zuvo::platform::ui {
+namespace {
+
+// Enter presses a focused button as Space does, whatever its kind; in a dialog, Enter in a field
+// is the dialog's: its default button answers.
+TEST(EnterTest, EnterPressesTheFocusedButtonAndADialogKeepsItForItsDefault) {
+    applyTheme(*qApp);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* tabs = new TabBar({"NFT read", "Rewards"}, &window);
+    const std::vector<QAbstractButton*> buttons{
+        new FilledButton("Send", &window), new TextButton("Cancel", &window), new OutlinedButton("Reload", &window),
+        new FloatingActionButton(IconKind::add, "Add Account", &window),
+        new IconButton(IconKind::qrCode, "Scan recipient QR code", 24, &window), tabs->tab(1)};
+    column->addWidget(tabs);
+    for (QAbstractButton* button : buttons) {
+        if (button != tabs->tab(1)) column->addWidget(button);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (QAbstractButton* button : buttons) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            int pressed = 0;
+            const auto connection = QObject::connect(button, &QAbstractButton::clicked, [&] { ++pressed; });
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(pressed, 1) << button->metaObject()->className() << " " << button->text().toStdString();
+            QObject::disconnect(connection);
+        }
+    }
+
+    QDialog dialog(&window);
+    auto* rows = new QVBoxLayout(&dialog);
+    auto* field = new TextField("PIN", &dialog);
+    auto* cancel = new TextButton("Cancel", &dialog);
+    auto* ok = new FilledButton("OK", &dialog);
+    ok->setDefault(true);
+    rows->addWidget(field);
+    rows->addWidget(cancel);
+    rows->addWidget(ok);
+    int cancelled = 0, accepted = 0;
+    QObject::connect(cancel, &QAbstractButton::clicked, [&] { ++cancelled; });
+    QObject::connect(ok, &QAbstractButton::clicked, [&] { ++accepted; });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    field->edit()->setFocus();
+    QTest::keyClick(field->edit(), Qt::Key_Return);
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(cancelled, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/ui/ui_test_support.h"
 
+#include "platform/ui/theme.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,134 @@ void settle(int turns) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+QWidget* focusedWidget() {
+    if (QWidget* focused = QApplication::focusWidget()) return focused;
+    QWidget* top = nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) top = modal;
+    if (!top) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && !w->isHidden() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup) {
+                top = w;
+            }
+        }
+    }
+    return top ? top->focusWidget() : nullptr;
+}
+
+void pressKey(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focused = focusedWidget();
+    ASSERT_NE(focused, nullptr) << "nothing has the keyboard focus";
+    QTest::keyClick(focused, static_cast<Qt::Key>(key), modifiers);
+}
+
+void typeKeys(const QString& text) {
+    QWidget* focused = focusedWidget();
+    ASSERT_NE(focused, nullptr) << "nothing has the keyboard focus";
+    QTest::keyClicks(focused, text);
+}
+
+bool tabTo(const QWidget* target, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (focusedWidget() == target) return true;
+        pressKey(Qt::Key_Tab);
+        settle(2);
+    }
+    return focusedWidget() == target;
+}
+
+std::string describeWidget(const QWidget* widget) {
+    if (!widget) return "nothing";
+    QString text = widget->metaObject()->className();
+    if (!widget->objectName().isEmpty()) text += " #" + widget->objectName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        text += " \"" + (button->text().isEmpty() ? button->toolTip() : button->text()) + "\"";
+    } else if (!widget->accessibleName().isEmpty()) {
+        text += " \"" + widget->accessibleName() + "\"";
+    }
+    return text.toStdString();
+}
+
+void giveActivationBack() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && qobject_cast<QDialog*>(w) == nullptr && w->windowType() == Qt::Window) {
+            QApplication::setActiveWindow(w);
+        }
+    }
+    settle();
+}
+
+QString promptReason(const QDialog* prompt) {
+    const auto* line = prompt ? prompt->findChild<QLabel*>("pinPromptReason") : nullptr;
+    return line && line->isVisible() ? line->text() : QString();
+}
+
+QString answerPinAtTheKeyboard(const QString& pin) {
+    QDialog* prompt = nullptr;
+    spinUntil([&] { return (prompt = openDialog()) != nullptr && prompt->windowTitle() == "Enter PIN"; }, 20'000);
+    EXPECT_TRUE(prompt && prompt->windowTitle() == "Enter PIN") << "no PIN prompt";
+    if (!prompt || prompt->windowTitle() != "Enter PIN") return QString();
+    EXPECT_TRUE(spinUntil([&] { return focusedWidget() == findField(prompt, "PIN"); }, 5'000))
+        << describeWidget(focusedWidget());
+    const QString reason = promptReason(prompt);
+    typeKeys(pin);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return openDialog() == nullptr; }, 5'000));
+    giveActivationBack();
+    return reason;
+}
+
+namespace {
+
+/// Whether some of `widget` shows: it is visible, and its rectangle, cut by every parent's (a
+/// scroll area's viewport among them) and by the window, is not empty.
+bool _onScreen(const QWidget* widget) {
+    if (!widget->isVisible()) return false;
+    QRect shown(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        shown &= QRect(w->mapTo(widget->window(), QPoint(0, 0)), w->size());
+        if (w->isWindow()) break;
+    }
+    return !shown.isEmpty();
+}
+
+int _pixelsChanged(const QImage& a, const QImage& b) {
+    int changed = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (std::abs(platform::ui::lightnessOf(a.pixelColor(x, y)) - platform::ui::lightnessOf(b.pixelColor(x, y))) >= 15) {
+                ++changed;
+            }
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+std::vector<FocusStop> tabCycle(int limit) {
+    std::vector<FocusStop> stops;
+    QWidget* first = focusedWidget();
+    if (!first) return stops;
+    QWidget* current = first;
+    for (int i = 0; i < limit; ++i) {
+        settle(2);
+        const QImage focused = current->grab().toImage();
+        const bool onScreen = _onScreen(current);
+        pressKey(Qt::Key_Tab);
+        settle(2);
+        QWidget* next = focusedWidget();
+        const QImage left = current->grab().toImage();
+        stops.push_back({current, onScreen, next == current ? 0 : _pixelsChanged(focused, left)});
+        if (!next || next == first) break;
+        current = next;
+    }
+    return stops;
+}
+
+bool showsRing(const FocusStop& stop) {
+    return stop.ringPixels >= 2 * (stop.widget->width() + stop.widget->height());
 }
 
 QString saveScreenshot(QWidget* widget, const QString& name) {

@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 namespace zuvo::testing {
 
 /// A window with an app scope, a navigator and a snack-bar host, for screens under test.
@@ -54,6 +57,45 @@ void typeInto(QPlainTextEdit* field, const QString& text);
 
 /// Lets queued work run: a few turns of the event loop.
 void settle(int turns = 5);
+
+// ---- At the keyboard: only key events, sent where the keyboard focus is. ----
+
+/// The widget with the keyboard focus: the application's focus, or, while no window is active
+/// (the offscreen platform activates none when a dialog closes), the focus of the topmost
+/// visible window, which is where it goes once that window is active again.
+QWidget* focusedWidget();
+/// Presses and releases `key` on the focused widget; fails the test when nothing has the focus.
+void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+/// Types `text` into the focused widget.
+void typeKeys(const QString& text);
+/// Presses Tab until `target` has the focus: false when it did not within `limit` presses.
+bool tabTo(const QWidget* target, int limit = 40);
+/// What the focused widget is, for a failure message: its class, name and text or tooltip.
+std::string describeWidget(const QWidget* widget);
+
+/// What the window system does once a dialog has closed: the wallet's window is the active one
+/// again (the offscreen platform leaves none active), and its own focus is the keyboard's.
+void giveActivationBack();
+/// The reason line under the title of a PIN prompt; empty when it has none.
+QString promptReason(const QDialog* prompt);
+/// Waits for the "Enter PIN" prompt, checks that its PIN field has the focus, types `pin` and
+/// presses Enter (the prompt's "OK"), then gives the activation back. Gives the prompt's reason.
+QString answerPinAtTheKeyboard(const QString& pin);
+
+/// One stop of a full Tab cycle.
+struct FocusStop {
+    QWidget* widget;
+    /// Shown on screen: visible, with some of it inside the window and not scrolled out of view.
+    bool onScreen;
+    /// Pixels that differ clearly (15 or more in CIE L*) between the widget with and without the focus.
+    int ringPixels;
+};
+/// Presses Tab from the focused widget until the focus is back on it (at most `limit` presses)
+/// and tells every stop on the way, the first included. Each stop is pictured while it has the
+/// focus and again once Tab has taken it on, so that its ring is seen as a person sees it.
+std::vector<FocusStop> tabCycle(int limit = 60);
+/// Whether `stop` draws a clear ring: at least a line of one pixel all round it.
+bool showsRing(const FocusStop& stop);
 
 /// Saves a picture of `widget` as <build>/screenshots/<name>.png and gives its path.
 QString saveScreenshot(QWidget* widget, const QString& name);

@@ -166,6 +166,25 @@ TEST_F(KeyboardTest, ASubmittedTransferHandsTheFocusToItsDialogsOk) {
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
     EXPECT_EQ(rig.node.submittedExtrinsics().size(), 1u);
+    // Home again, on the control that opened Send.
+    ASSERT_TRUE(spinUntil([&] { return focusedWidget() == rig.button("Send Funds"); }, 5'000))
+        << describeWidget(focusedWidget());
+}
+
+TEST_F(KeyboardTest, GoingBackPutsTheFocusOnTheControlThatOpenedTheScreen) {
+    for (const QString opener : {"Send Funds", "Staking", "Accounts"}) {
+        SCOPED_TRACE(opener.toStdString());
+        ASSERT_TRUE(tabTo(rig.button(opener))) << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 2; }, 5'000));
+        auto* bar = rig.window().navigator().top()->findChild<platform::ui::AppBar*>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(tabTo(bar->backButton())) << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }, 5'000));
+        settle();
+        EXPECT_EQ(focusedWidget(), rig.button(opener)) << describeWidget(focusedWidget());
+    }
 }
 
 TEST_F(KeyboardTest, HomesRefreshEndsWithTheFocusOnItsButtonAfterAReadAndAFailedRead) {

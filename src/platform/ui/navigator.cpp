@@ -49,7 +49,14 @@ void Navigator::pop(QVariant result) {
     if (!canPop()) return;
     auto route = std::move(_routes.back());
     _routes.pop_back();
-    if (Screen* below = top()) _stack->setCurrentWidget(below);
+    if (Screen* below = top()) {
+        _stack->setCurrentWidget(below);
+        // Back where the person left the page: on the control that opened the popped route.
+        QWidget* control = _routes.back().focusWhenCovered.data();
+        if (control && below->isAncestorOf(control) && control->isVisible() && control->isEnabled()) {
+            control->setFocus(Qt::OtherFocusReason);
+        }
+    }
     _remove(std::move(route), std::move(result));
     emit routesChanged();
 }
@@ -86,7 +93,11 @@ Navigator* Navigator::of(const QWidget* widget) {
 }
 
 void Navigator::_add(Screen* page, std::shared_ptr<async::Completion<QVariant>> result) {
-    _routes.push_back(Route{page, std::move(result)});
+    if (!_routes.empty() && _routes.back().page) {
+        QWidget* focused = window()->focusWidget();
+        if (focused && _routes.back().page->isAncestorOf(focused)) _routes.back().focusWhenCovered = focused;
+    }
+    _routes.push_back(Route{page, std::move(result), nullptr});
     _stack->addWidget(page);
     page->ensureBuilt();
     _stack->setCurrentWidget(page);

@@ -58,6 +58,9 @@ private:
     struct Route {
         QPointer<Screen> page;
         std::shared_ptr<async::Completion<QVariant>> result;
+        /// The control that had the focus when a route was pushed over this one; it has it
+        /// back when that route is popped.
+        QPointer<QWidget> focusWhenCovered;
     };
 
     void _add(Screen* page, std::shared_ptr<async::Completion<QVariant>> result = nullptr);

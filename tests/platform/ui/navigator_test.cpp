@@ -8,6 +8,9 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QApplication>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -63,6 +66,32 @@ TEST_F(NavigatorTest, RemovedRoutesAreGoneAtOnceAndDeletedOnlyLater) {
     settle();
     EXPECT_FALSE(under);
     EXPECT_FALSE(over);
+}
+
+TEST_F(NavigatorTest, APopGivesTheFocusBackToTheControlThatHadItWhenTheRouteWasPushed) {
+    auto* first = new Screen;
+    auto* opener = new QPushButton("Open", first);
+    auto* other = new QPushButton("Other", first);
+    other->move(0, 40);
+    nav.push(first);
+    QApplication::setActiveWindow(&window);
+    opener->setFocus();
+    ASSERT_TRUE(opener->hasFocus());
+
+    auto* second = new Screen;
+    auto* field = new QLineEdit(second);
+    nav.push(second);
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    nav.pop();
+    EXPECT_TRUE(opener->hasFocus()) << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+
+    // A replaced route keeps what the route below it remembered.
+    other->setFocus();
+    nav.push(new Screen);
+    nav.replace(new Screen);
+    nav.pop();
+    EXPECT_TRUE(other->hasFocus());
 }
 
 TEST_F(NavigatorTest, PushForResultGivesThePopResultOrNullWhenTakenAway) {

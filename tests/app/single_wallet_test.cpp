@@ -148,36 +148,39 @@ TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlock
     EXPECT_TRUE(nextSaid.contains("first-frame monotonic_ns=")) << nextSaid.toStdString();
 }
 
-TEST(SingleWallet, TheFirstFrameProbeReportsAFailedStartUpWithStatusOne) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    // The lock is had, but the store cannot be opened: the first frame is the failure's message,
-    // not the wallet's root.
-    unopenableStoreIn(home);
+/// How the wallet with the first-frame probe ended on a store it holds the lock of but cannot
+/// open (there being no keyring to reach).
+struct FailedStart {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    std::string said;
+};
 
+FailedStart runOnAnUnopenableStore() {
+    QTemporaryDir home;
+    EXPECT_TRUE(home.isValid());
+    unopenableStoreIn(home);
     QProcess wallet;
     wallet.setProcessEnvironment(walletEnvironment(home.path(), true));
     wallet.start(ZUVO_WALLET_PROGRAM, {});
-    ASSERT_TRUE(wallet.waitForFinished(60'000));
-    const QByteArray said = wallet.readAllStandardError();
-    EXPECT_EQ(wallet.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(wallet.exitCode(), 1) << said.toStdString();
-    EXPECT_TRUE(said.contains("first-frame: start-up failed\n")) << said.toStdString();
-    EXPECT_FALSE(said.contains("first-frame monotonic_ns=")) << said.toStdString();
+    EXPECT_TRUE(wallet.waitForFinished(60'000));
+    return {wallet.exitStatus(), wallet.exitCode(), wallet.readAllStandardError().toStdString()};
+}
+
+TEST(SingleWallet, TheFirstFrameProbeReportsAFailedStartUpWithStatusOne) {
+    // The lock is had, but the store cannot be opened: the first frame is the failure's message,
+    // not the wallet's root.
+    const FailedStart run = runOnAnUnopenableStore();
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.code, 1) << run.said;
+    EXPECT_NE(run.said.find("first-frame: start-up failed\n"), std::string::npos) << run.said;
+    EXPECT_EQ(run.said.find("first-frame monotonic_ns="), std::string::npos) << run.said;
 }
 
 TEST(SingleWallet, AStartUpThatFailsAfterTheLockSaysWhyOnStandardErrorAndStillShowsItsMessage) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    // The lock is had; the store's first read cannot be opened, there being no keyring to reach.
-    unopenableStoreIn(home);
-
-    QProcess wallet;
-    wallet.setProcessEnvironment(walletEnvironment(home.path(), true));
-    wallet.start(ZUVO_WALLET_PROGRAM, {});
-    ASSERT_TRUE(wallet.waitForFinished(60'000));
-    const std::string said = wallet.readAllStandardError().toStdString();
-    EXPECT_EQ(wallet.exitCode(), 1) << said;
+    const FailedStart run = runOnAnUnopenableStore();
+    const std::string& said = run.said;
+    EXPECT_EQ(run.code, 1) << said;
     // The message's text as one line on standard error, then the message's own first frame.
     const std::string line = "The wallet could not start.\n\nProtectorException: ";
     const auto at = said.find(line);

@@ -79,6 +79,15 @@ TEST(StartUpTest, ASplashRemovedBeforeItsDelayEndsCallsNothing) {
     wallet.clock.advance(3'000ms);
     settle();
     EXPECT_FALSE(wallet.store.peek("has_seen_splash")) << "the splash end never ran";
+
+    // Removed in the same turn as its delay ends: gone, though not yet deleted.
+    WalletHarness sameTurn;
+    sameTurn.start();
+    ASSERT_NE(sameTurn.waitFor<FirstRunSplashScreen>(), nullptr);
+    sameTurn.navigator().replace(new StubHomeScreen);
+    sameTurn.clock.advance(3'000ms);
+    settle();
+    EXPECT_FALSE(sameTurn.store.peek("has_seen_splash")) << "a removed splash ends nothing";
 }
 
 TEST(StartUpTest, AFailedSplashWriteShowsTheErrorAndTryingAgainGoesOn) {

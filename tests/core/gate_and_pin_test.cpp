@@ -291,6 +291,19 @@ TEST_F(UnlockTest, DeviceAuthenticationOpensHomeWithoutTyping) {
     EXPECT_EQ(wallet.navigator().top(), wallet.shown<StubHomeScreen>()) << "home replaced the gate's route";
 }
 
+TEST_F(UnlockTest, ADeviceYesAfterTheScreenWentStillUnlocksAndNavigatesNowhere) {
+    ASSERT_NE(openUnlock(Answer::pending), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return wallet.auth->pending != nullptr; }));
+    auto* elsewhere = new StubHomeScreen;
+    wallet.navigator().replace(elsewhere);
+    settle();
+    wallet.auth->pending->setValue(true);
+    settle();
+    EXPECT_TRUE(wallet.app().scope().get<KeyStore>().isUnlocked());
+    EXPECT_EQ(wallet.navigator().depth(), 1);
+    EXPECT_EQ(wallet.navigator().top(), elsewhere) << "no route change from the screen that went";
+}
+
 TEST_F(UnlockTest, ARefusalOrFailureWaitsForThePin) {
     for (Answer answer : {Answer::refused, Answer::fails}) {
         WalletHarness w;

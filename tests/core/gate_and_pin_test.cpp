@@ -759,6 +759,17 @@ TEST_F(AutoLockTest, NoPinOrAlreadyLockedNeitherLocksNorChangesRoutes) {
     EXPECT_NE(wallet.shown<PinSetupScreen>(), nullptr);
     EXPECT_EQ(nav().depth(), 1);
     EXPECT_EQ(qobject_cast<PinUnlockScreen*>(nav().top()), nullptr);
+
+    // Unlocked without a PIN: still nothing to lock.
+    keys().forceUnlock();
+    settle();
+    app()->didChangeAppLifecycleState(AppLifecycleState::paused);
+    clock.now += std::chrono::minutes(5);
+    app()->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    settle();
+    EXPECT_TRUE(keys().isUnlocked());
+    EXPECT_EQ(nav().depth(), 1);
+    EXPECT_EQ(qobject_cast<PinUnlockScreen*>(nav().top()), nullptr);
 }
 
 TEST_F(AutoLockTest, AnAlreadyLockedWalletStaysAsItIs) {

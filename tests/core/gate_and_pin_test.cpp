@@ -80,6 +80,15 @@ TEST(StartUpTest, ASplashRemovedBeforeItsDelayEndsCallsNothing) {
     wallet.clock.advance(3'000ms);
     settle();
     EXPECT_FALSE(wallet.store.peek("has_seen_splash")) << "the splash end never ran";
+
+    // Removed in the same turn as its delay ends: gone, though not yet deleted.
+    WalletHarness sameTurn;
+    sameTurn.start();
+    ASSERT_NE(sameTurn.waitFor<FirstRunSplashScreen>(), nullptr);
+    sameTurn.navigator().replace(new StubHomeScreen);
+    sameTurn.clock.advance(3'000ms);
+    settle();
+    EXPECT_FALSE(sameTurn.store.peek("has_seen_splash")) << "a removed splash ends nothing";
 }
 
 TEST(StartUpTest, AFailedSplashWriteShowsTheErrorAndTryingAgainGoesOn) {
@@ -286,6 +295,19 @@ TEST_F(UnlockTest, DeviceAuthenticationOpensHomeWithoutTyping) {
     settle();
     EXPECT_EQ(wallet.navigator().depth(), 1);
     EXPECT_EQ(wallet.navigator().top(), wallet.shown<StubHomeScreen>()) << "home replaced the gate's route";
+}
+
+TEST_F(UnlockTest, ADeviceYesAfterTheScreenWentStillUnlocksAndNavigatesNowhere) {
+    ASSERT_NE(openUnlock(Answer::pending), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return wallet.auth->pending != nullptr; }));
+    auto* elsewhere = new StubHomeScreen;
+    wallet.navigator().replace(elsewhere);
+    settle();
+    wallet.auth->pending->setValue(true);
+    settle();
+    EXPECT_TRUE(wallet.app().scope().get<KeyStore>().isUnlocked());
+    EXPECT_EQ(wallet.navigator().depth(), 1);
+    EXPECT_EQ(wallet.navigator().top(), elsewhere) << "no route change from the screen that went";
 }
 
 TEST_F(UnlockTest, ARefusalOrFailureWaitsForThePin) {
@@ -741,6 +763,17 @@ TEST_F(AutoLockTest, NoPinOrAlreadyLockedNeitherLocksNorChangesRoutes) {
     app()->didChangeAppLifecycleState(AppLifecycleState::resumed);
     settle();
     EXPECT_NE(wallet.shown<PinSetupScreen>(), nullptr);
+    EXPECT_EQ(nav().depth(), 1);
+    EXPECT_EQ(qobject_cast<PinUnlockScreen*>(nav().top()), nullptr);
+
+    // Unlocked without a PIN: still nothing to lock.
+    keys().forceUnlock();
+    settle();
+    app()->didChangeAppLifecycleState(AppLifecycleState::paused);
+    clock.now += std::chrono::minutes(5);
+    app()->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    settle();
+    EXPECT_TRUE(keys().isUnlocked());
     EXPECT_EQ(nav().depth(), 1);
     EXPECT_EQ(qobject_cast<PinUnlockScreen*>(nav().top()), nullptr);
 }

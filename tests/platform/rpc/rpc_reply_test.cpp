@@ -25,6 +25,24 @@ TEST(RpcError, TextFormCarriesTheNodesReasonFromItsData) {
     }
 }
 
+TEST(RpcReply, AnErrorMemberOfNullIsNoError) {
+    struct Case {
+        const char* message;
+        bool error;
+        json::Value result;
+    } cases[] = {
+        {R"({"id":0,"jsonrpc":"2.0","result":"ZUVO","error":null})", false, "ZUVO"},
+        {R"({"id":0,"jsonrpc":"2.0","result":"ZUVO"})", false, "ZUVO"},
+        {R"({"id":0,"jsonrpc":"2.0","result":null})", false, json::Value()},
+        {R"({"id":0,"jsonrpc":"2.0","error":{"code":-32601,"message":"Method not found"}})", true, json::Value()},
+    };
+    for (const auto& c : cases) {
+        const rpc::RpcReply reply = rpc::RpcReply::fromMessage(json::parse(c.message).asMap());
+        EXPECT_EQ(reply.hasError(), c.error) << c.message;
+        EXPECT_EQ(reply.result, c.result) << c.message;
+    }
+}
+
 TEST(RuntimeVersionInfo, SignedVersionNumbersAreTheNodesOwnOrTheReadFails) {
     struct Case {
         const char* version;

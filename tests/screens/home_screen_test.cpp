@@ -116,6 +116,35 @@ TEST(HomeScreen, ASlowReadForTheOldAccountNeverShowsAfterASwitch) {
     EXPECT_TRUE(rig.snackBars().isEmpty());
 }
 
+TEST(HomeScreen, AnOlderReadEndingWhileTheNewerOneRunsLeavesTheLoadingFlagToTheNewerOne) {
+    ScreensRig rig;
+    const std::string addressB = testRecipientAddress();
+    setFreeBalance(rig.node, addressB, oneZuvo() * 9 / 4);
+    rig.addTestAccount();
+    rig.addAccount("2", "Savings", addressB, kTestRecipientPhrase);
+    rig.startAndWaitForBalance();
+
+    // A's refresh is answered after 1 s on the node's clock, B's read after the switch after 2 s.
+    FakeClock nodeClock;
+    rig.node.setClock(&nodeClock);
+    rig.node.script("state_getStorage", NodeScript::delayed(1s), 1);
+    rig.node.script("state_getStorage", NodeScript::delayed(2s), 1);
+    click(rig.button("Refresh balance"));
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") == 3u; }));
+    runTask(rig.accounts().setActive("2"));
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") == 4u; }));
+
+    nodeClock.advance(1s);
+    settle(200);
+    EXPECT_FALSE(rig.button("Refresh balance")->isEnabled()) << "B's read still runs";
+    EXPECT_EQ(rig.balanceText(), "Balance: 0 ZUVO");
+
+    nodeClock.advance(1s);
+    ASSERT_TRUE(spinUntil([&] { return rig.balanceText() == "Balance: 2.25 ZUVO"; }));
+    EXPECT_TRUE(spinUntil([&] { return rig.button("Refresh balance")->isEnabled(); }));
+    EXPECT_TRUE(rig.snackBars().isEmpty());
+}
+
 TEST(HomeScreen, AfterASwitchThePreviousAccountsBalanceIsNeverShown) {
     ScreensRig rig;
     const std::string addressB = testRecipientAddress();

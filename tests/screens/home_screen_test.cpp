@@ -185,8 +185,10 @@ TEST(HomeScreen, AfterATransferABalanceThatDoesNotMoveIsPolledTenTimesTwoSeconds
     click(rig.button("Send"));
     QDialog* dialog = testing::waitForDialog("Transfer submitted");
     ASSERT_NE(dialog, nullptr);
-    // The transfer has not reached the chain's state yet: the balance stays where it was.
+    // The transfer has not reached the chain's state yet: the balance stays where it was, and
+    // the first poll's read fails, which the poll says nothing about.
     setFreeBalance(rig.node, testAccountAddress(), oneZuvo() * 3 / 2);
+    rig.node.script("state_getStorage", NodeScript::error(-32000, "Unknown block"), 1);
     click(findButton(dialog, "OK"));
     ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
     settle(20);
@@ -206,6 +208,7 @@ TEST(HomeScreen, AfterATransferABalanceThatDoesNotMoveIsPolledTenTimesTwoSeconds
     }
     ASSERT_TRUE(rig.waitForSnackBar("Transfer processed. Balance refreshed."));
     EXPECT_EQ(rig.balanceText(), "Balance: 1.5 ZUVO");
+    EXPECT_EQ(rig.snackBars(), QStringList{"Transfer processed. Balance refreshed."}) << "the polls are silent";
     rig.clock.advance(10s);
     settle(20);
     EXPECT_EQ(rig.node.count("state_getStorage"), readsBefore + 10) << "the poll ends after its tenth read";

@@ -214,6 +214,39 @@ TEST(HomeScreen, AfterATransferABalanceThatDoesNotMoveIsPolledTenTimesTwoSeconds
     EXPECT_EQ(rig.node.count("state_getStorage"), readsBefore + 10) << "the poll ends after its tenth read";
 }
 
+TEST(HomeScreen, ABalanceThatIsGoneDuringThePollEndsIt) {
+    ScreensRig rig;
+    const std::string addressB = testRecipientAddress();
+    setFreeBalance(rig.node, addressB, oneZuvo() * 9 / 4);
+    rig.addTestAccount();
+    rig.addAccount("2", "Savings", addressB, kTestRecipientPhrase);
+    rig.startAndWaitForBalance();
+    ASSERT_NE(rig.openSend(), nullptr);
+    rig.fillSend(QString::fromStdString(addressB), "0.25");
+    click(rig.button("Send"));
+    QDialog* dialog = testing::waitForDialog("Transfer submitted");
+    ASSERT_NE(dialog, nullptr);
+    click(findButton(dialog, "OK"));
+    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    settle(20);
+
+    // Another account becomes active and none of its reads succeeds: no balance is shown.
+    rig.node.script("state_getStorage", NodeScript::error(-32000, "Unknown block"));
+    const size_t reads = rig.node.count("state_getStorage");
+    runTask(rig.accounts().setActive("2"));
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") == reads + 1; }));
+    ASSERT_TRUE(spinUntil([&] { return rig.button("Refresh balance")->isEnabled(); }));
+    EXPECT_EQ(rig.balanceText(), "Balance: 0 ZUVO");
+
+    // The poll's first step finds no balance where there was one: that counts as a change.
+    rig.clock.advance(2s);
+    ASSERT_TRUE(rig.waitForSnackBar("Transfer processed. Balance refreshed."));
+    EXPECT_EQ(rig.node.count("state_getStorage"), reads + 2);
+    rig.clock.advance(30s);
+    settle(20);
+    EXPECT_EQ(rig.node.count("state_getStorage"), reads + 2) << "the poll ended after its first step";
+}
+
 TEST(HomeScreen, LeavingSendOrStakingByTheBackButtonStartsNoPoll) {
     for (const QString action : {"Send Funds", "Staking"}) {
         SCOPED_TRACE(action.toStdString());

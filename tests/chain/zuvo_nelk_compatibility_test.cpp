@@ -386,6 +386,12 @@ TEST(RuntimeGuardSurface, NamesTheFirstPalletThatLacksWhatTheWalletNeeds) {
              b.removeStorage("Staking", "Bonded");
          },
          "Staking is missing required storage entries: Bonded, Validators."},
+        {"missing names sorted, not in the wallet's own order",
+         [](MetadataBuilder& b) {
+             b.removeStorage("Staking", "ValidatorCount");
+             b.removeStorage("Staking", "Bonded");
+         },
+         "Staking is missing required storage entries: Bonded, ValidatorCount."},
         {"calls before storage",
          [](MetadataBuilder& b) {
              b.removeStorage("System", "Events");

@@ -193,6 +193,35 @@ TEST(HomeScreen, ASlowReadForTheOldAccountNeverShowsAfterASwitch) {
     EXPECT_EQ(rig.node.count("state_getStorage"), 5u);
 }
 
+TEST(HomeScreen, AnOlderReadEndingWhileTheNewerOneRunsLeavesTheLoadingFlagToTheNewerOne) {
+    ScreensRig rig;
+    const std::string addressB = testRecipientAddress();
+    setFreeBalance(rig.node, addressB, oneZuvo() * 9 / 4);
+    rig.addTestAccount();
+    rig.addAccount("2", "Savings", addressB, kTestRecipientPhrase);
+    rig.startAndWaitForBalance();
+
+    // A's refresh is answered after 1 s on the node's clock, B's read after the switch after 2 s.
+    FakeClock nodeClock;
+    rig.node.setClock(&nodeClock);
+    rig.node.script("state_getStorage", NodeScript::delayed(1s), 1);
+    rig.node.script("state_getStorage", NodeScript::delayed(2s), 1);
+    click(rig.button("Refresh balance"));
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") == 3u; }));
+    runTask(rig.accounts().setActive("2"));
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") == 4u; }));
+
+    nodeClock.advance(1s);
+    settle(200);
+    EXPECT_FALSE(rig.button("Refresh balance")->isEnabled()) << "B's read still runs";
+    EXPECT_EQ(rig.balanceText(), "Balance: 0 ZUVO");
+
+    nodeClock.advance(1s);
+    ASSERT_TRUE(spinUntil([&] { return rig.balanceText() == "Balance: 2.25 ZUVO"; }));
+    EXPECT_TRUE(spinUntil([&] { return rig.button("Refresh balance")->isEnabled(); }));
+    EXPECT_TRUE(rig.snackBars().isEmpty());
+}
+
 TEST(HomeScreen, AfterASwitchThePreviousAccountsBalanceIsNeverShown) {
     ScreensRig rig;
     const std::string addressB = testRecipientAddress();
@@ -233,8 +262,10 @@ TEST(HomeScreen, AfterATransferABalanceThatDoesNotMoveIsPolledTenTimesTwoSeconds
     click(rig.button("Send"));
     QDialog* dialog = testing::waitForDialog("Transfer submitted");
     ASSERT_NE(dialog, nullptr);
-    // The transfer has not reached the chain's state yet: the balance stays where it was.
+    // The transfer has not reached the chain's state yet: the balance stays where it was, and
+    // the first poll's read fails, which the poll says nothing about.
     setFreeBalance(rig.node, testAccountAddress(), oneZuvo() * 3 / 2);
+    rig.node.script("state_getStorage", NodeScript::error(-32000, "Unknown block"), 1);
     click(findButton(dialog, "OK"));
     ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
     settle(20);
@@ -254,9 +285,43 @@ TEST(HomeScreen, AfterATransferABalanceThatDoesNotMoveIsPolledTenTimesTwoSeconds
     }
     ASSERT_TRUE(rig.waitForSnackBar("Transfer processed. Balance refreshed."));
     EXPECT_EQ(rig.balanceText(), "Balance: 1.5 ZUVO");
+    EXPECT_EQ(rig.snackBars(), QStringList{"Transfer processed. Balance refreshed."}) << "the polls are silent";
     rig.clock.advance(10s);
     settle(20);
     EXPECT_EQ(rig.node.count("state_getStorage"), readsBefore + 10) << "the poll ends after its tenth read";
+}
+
+TEST(HomeScreen, ABalanceThatIsGoneDuringThePollEndsIt) {
+    ScreensRig rig;
+    const std::string addressB = testRecipientAddress();
+    setFreeBalance(rig.node, addressB, oneZuvo() * 9 / 4);
+    rig.addTestAccount();
+    rig.addAccount("2", "Savings", addressB, kTestRecipientPhrase);
+    rig.startAndWaitForBalance();
+    ASSERT_NE(rig.openSend(), nullptr);
+    rig.fillSend(QString::fromStdString(addressB), "0.25");
+    click(rig.button("Send"));
+    QDialog* dialog = testing::waitForDialog("Transfer submitted");
+    ASSERT_NE(dialog, nullptr);
+    click(findButton(dialog, "OK"));
+    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    settle(20);
+
+    // Another account becomes active and none of its reads succeeds: no balance is shown.
+    rig.node.script("state_getStorage", NodeScript::error(-32000, "Unknown block"));
+    const size_t reads = rig.node.count("state_getStorage");
+    runTask(rig.accounts().setActive("2"));
+    ASSERT_TRUE(spinUntil([&] { return rig.node.count("state_getStorage") == reads + 1; }));
+    ASSERT_TRUE(spinUntil([&] { return rig.button("Refresh balance")->isEnabled(); }));
+    EXPECT_EQ(rig.balanceText(), "Balance: 0 ZUVO");
+
+    // The poll's first step finds no balance where there was one: that counts as a change.
+    rig.clock.advance(2s);
+    ASSERT_TRUE(rig.waitForSnackBar("Transfer processed. Balance refreshed."));
+    EXPECT_EQ(rig.node.count("state_getStorage"), reads + 2);
+    rig.clock.advance(30s);
+    settle(20);
+    EXPECT_EQ(rig.node.count("state_getStorage"), reads + 2) << "the poll ended after its first step";
 }
 
 TEST(HomeScreen, LeavingSendOrStakingByTheBackButtonStartsNoPoll) {

@@ -21,6 +21,15 @@ using namespace zuvo::testing;
 using testing::LogCapture;
 using testing::ScreensRig;
 
+/// Home with two accounts: the test account "1" (active, 1.5 ZUVO) and "2", "Savings", holding
+/// 2.25 ZUVO; started and showing the first balance.
+void startWithTwoAccounts(ScreensRig& rig) {
+    setFreeBalance(rig.node, testRecipientAddress(), oneZuvo() * 9 / 4);
+    rig.addTestAccount();
+    rig.addAccount("2", "Savings", testRecipientAddress(), kTestRecipientPhrase);
+    rig.startAndWaitForBalance();
+}
+
 /// Whether a picture of the connection row holds a pixel of exactly this colour (the icon and the
 /// body of the bold text are drawn in the state's colour).
 bool rowIsDrawnIn(ScreensRig& rig, const QColor& colour) {
@@ -159,11 +168,7 @@ TEST(HomeScreen, BalanceReadErrorsAreShownWithTheirTexts) {
 
 TEST(HomeScreen, ASlowReadForTheOldAccountNeverShowsAfterASwitch) {
     ScreensRig rig;
-    const std::string addressB = testRecipientAddress();
-    setFreeBalance(rig.node, addressB, oneZuvo() * 9 / 4);
-    rig.addTestAccount();
-    rig.addAccount("2", "Savings", addressB, kTestRecipientPhrase);
-    rig.startAndWaitForBalance();
+    startWithTwoAccounts(rig);
 
     // A's next read is held at the node until its own clock moves.
     FakeClock nodeClock;
@@ -195,11 +200,7 @@ TEST(HomeScreen, ASlowReadForTheOldAccountNeverShowsAfterASwitch) {
 
 TEST(HomeScreen, AnOlderReadEndingWhileTheNewerOneRunsLeavesTheLoadingFlagToTheNewerOne) {
     ScreensRig rig;
-    const std::string addressB = testRecipientAddress();
-    setFreeBalance(rig.node, addressB, oneZuvo() * 9 / 4);
-    rig.addTestAccount();
-    rig.addAccount("2", "Savings", addressB, kTestRecipientPhrase);
-    rig.startAndWaitForBalance();
+    startWithTwoAccounts(rig);
 
     // A's refresh is answered after 1 s on the node's clock, B's read after the switch after 2 s.
     FakeClock nodeClock;
@@ -224,11 +225,7 @@ TEST(HomeScreen, AnOlderReadEndingWhileTheNewerOneRunsLeavesTheLoadingFlagToTheN
 
 TEST(HomeScreen, AfterASwitchThePreviousAccountsBalanceIsNeverShown) {
     ScreensRig rig;
-    const std::string addressB = testRecipientAddress();
-    setFreeBalance(rig.node, addressB, oneZuvo() * 9 / 4);
-    rig.addTestAccount();
-    rig.addAccount("2", "Savings", addressB, kTestRecipientPhrase);
-    rig.startAndWaitForBalance();
+    startWithTwoAccounts(rig);
 
     // B's read is held at the node: A's balance is not shown meanwhile.
     FakeClock nodeClock;
@@ -293,13 +290,9 @@ TEST(HomeScreen, AfterATransferABalanceThatDoesNotMoveIsPolledTenTimesTwoSeconds
 
 TEST(HomeScreen, ABalanceThatIsGoneDuringThePollEndsIt) {
     ScreensRig rig;
-    const std::string addressB = testRecipientAddress();
-    setFreeBalance(rig.node, addressB, oneZuvo() * 9 / 4);
-    rig.addTestAccount();
-    rig.addAccount("2", "Savings", addressB, kTestRecipientPhrase);
-    rig.startAndWaitForBalance();
+    startWithTwoAccounts(rig);
     ASSERT_NE(rig.openSend(), nullptr);
-    rig.fillSend(QString::fromStdString(addressB), "0.25");
+    rig.fillSend(QString::fromStdString(testRecipientAddress()), "0.25");
     click(rig.button("Send"));
     QDialog* dialog = testing::waitForDialog("Transfer submitted");
     ASSERT_NE(dialog, nullptr);

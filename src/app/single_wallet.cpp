@@ -2,12 +2,10 @@
 
 #include "core/main/start_up.h"
 #include "platform/errors/errors.h"
-#include "platform/ui/dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
 
-#include <cstdio>
 #include <string>
 
 namespace zuvo::app {
@@ -15,13 +13,8 @@ namespace zuvo::app {
 namespace {
 
 void _explainAndEnd(const QString& text) {
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    std::fflush(stderr);
-    // The wallet's own message dialog, in its theme like every other; its text is plain.
-    QDialog* box = platform::ui::messageDialog(nullptr, "ZUVO Wallet", text, 360);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    QDialog* box = core::showStartUpFailure(text);
     QObject::connect(box, &QDialog::finished, qApp, [] { QApplication::exit(1); });
-    box->open();
 }
 
 } // namespace

@@ -19,9 +19,9 @@ struct AuthResult {
     std::optional<std::string> pin;
 };
 
-/// Device authentication first (with `reason` in the system prompt), the PIN prompt (which
-/// shows the same reason) when that is refused or unavailable. A cancelled prompt is a silent refusal; a wrong PIN shows
-/// "Invalid PIN". An error of the PIN check itself reaches the caller.
+/// Device authentication first (with `reason` in the system prompt), the PIN prompt (which shows
+/// the same reason) when that is refused or unavailable. A cancelled prompt is a silent refusal;
+/// a wrong PIN shows "Invalid PIN". An error of the PIN check itself reaches the caller.
 QCoro::Task<AuthResult> authenticateWalletForSensitiveAction(platform::ui::Screen* context, QString reason);
 
 /// The "Enter PIN" dialog over `context`, with `reason` (what the PIN approves) under its title:

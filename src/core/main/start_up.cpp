@@ -10,6 +10,15 @@
 
 namespace zuvo::core {
 
+QDialog* showStartUpFailure(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    QDialog* box = platform::ui::messageDialog(nullptr, "ZUVO Wallet", text, 360);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return box;
+}
+
 QCoro::Task<std::unique_ptr<ZuvoWalletApp>> startWallet(WalletServices services, ConnectionRegistration registerConnection) {
     // 2. The key store: reads "pin_salt" and "pin_verifier"; starts locked.
     auto keyStore = std::make_unique<KeyStore>(*services.store);
@@ -51,14 +60,9 @@ QCoro::Task<> WalletLauncher::_run() {
     if (!self) co_return;
     // No screen works on partial state: the error is reported, on standard error as in the
     // message, and the program ends. Plain text: the error may quote what a store or node held.
-    const QString text = QString(kStartUpFailed) + "\n\n" + QString::fromStdString(failure);
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    std::fflush(stderr);
-    QDialog* box = platform::ui::messageDialog(nullptr, "ZUVO Wallet", text, 360);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    QDialog* box = showStartUpFailure(QString(kStartUpFailed) + "\n\n" + QString::fromStdString(failure));
     _failureBox = box;
     connect(box, &QDialog::finished, this, [this] { emit exitRequested(1); });
-    box->open();
 }
 
 } // namespace zuvo::core

@@ -20,6 +20,11 @@ namespace zuvo::core {
 /// The first line of what a failed start-up shows, above the error's text.
 inline constexpr const char* kStartUpFailed = "The wallet could not start.";
 
+/// Tells a failure that ends the program before any screen works: the text on standard error,
+/// then the wallet's own message dialog (plain text, deleted once closed), opened and given back
+/// so that the caller ends the program when it is closed.
+QDialog* showStartUpFailure(const QString& text);
+
 /// Start-up after the toolkit: the key store is made and initialised, then the account manager
 /// is made and loaded, then the root is built around them. Nothing is caught: a failing store or
 /// a malformed account list ends start-up here, before any screen exists and before any write.

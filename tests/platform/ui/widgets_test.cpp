@@ -36,6 +36,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using zuvo::testing::settle;
+using zuvo::testing::pixelsChangedClearly;
 
 TEST(SnackBarTest, AMessageStaysFourSecondsAndANewOneReplacesIt) {
     zuvo::testing::FakeClock clock;
@@ -301,15 +302,7 @@ int pixelsChangedByFocus(QWidget* widget) {
     widget->setFocus(Qt::TabFocusReason);
     settle();
     EXPECT_TRUE(widget->hasFocus());
-    const QImage after = widget->grab().toImage();
-    int changed = 0;
-    for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
-        for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
-            const QColor a = before.pixelColor(x, y), b = after.pixelColor(x, y);
-            if (std::abs(lightnessOf(a) - lightnessOf(b)) >= 15) ++changed;
-        }
-    }
-    return changed;
+    return pixelsChangedClearly(before, widget->grab().toImage());
 }
 
 TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {

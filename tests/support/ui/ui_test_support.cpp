@@ -109,20 +109,28 @@ void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+namespace {
+
+/// Key presses for each character of `text`. QTest types ASCII only; any other character comes
+/// as the key event of a keyboard layout that has it.
+void _typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+} // namespace
+
 void typeInto(QLineEdit* field, const QString& text) {
     ASSERT_NE(field, nullptr) << "field not found";
     field->clear();
     field->setFocus();
-    // QTest types ASCII only; any other character comes as the key event of a keyboard layout
-    // that has it.
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(field, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
+    _typeText(field, text);
 }
 
 void typeInto(QPlainTextEdit* field, const QString& text) {
@@ -163,7 +171,7 @@ void pressKey(int key, Qt::KeyboardModifiers modifiers) {
 void typeKeys(const QString& text) {
     QWidget* focused = focusedWidget();
     ASSERT_NE(focused, nullptr) << "nothing has the keyboard focus";
-    QTest::keyClicks(focused, text);
+    _typeText(focused, text);
 }
 
 bool tabTo(const QWidget* target, int limit) {
@@ -230,7 +238,9 @@ bool _onScreen(const QWidget* widget) {
     return !shown.isEmpty();
 }
 
-int _pixelsChanged(const QImage& a, const QImage& b) {
+} // namespace
+
+int pixelsChangedClearly(const QImage& a, const QImage& b) {
     int changed = 0;
     for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
         for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
@@ -241,8 +251,6 @@ int _pixelsChanged(const QImage& a, const QImage& b) {
     }
     return changed;
 }
-
-} // namespace
 
 std::vector<FocusStop> tabCycle(int limit) {
     std::vector<FocusStop> stops;
@@ -257,7 +265,7 @@ std::vector<FocusStop> tabCycle(int limit) {
         settle(2);
         QWidget* next = focusedWidget();
         const QImage left = current->grab().toImage();
-        stops.push_back({current, onScreen, next == current ? 0 : _pixelsChanged(focused, left)});
+        stops.push_back({current, onScreen, next == current ? 0 : pixelsChangedClearly(focused, left)});
         if (!next || next == first) break;
         current = next;
     }

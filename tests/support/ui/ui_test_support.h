@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QString>
@@ -81,6 +82,9 @@ QString promptReason(const QDialog* prompt);
 /// Waits for the "Enter PIN" prompt, checks that its PIN field has the focus, types `pin` and
 /// presses Enter (the prompt's "OK"), then gives the activation back. Gives the prompt's reason.
 QString answerPinAtTheKeyboard(const QString& pin);
+
+/// Pixels that differ clearly (by 15 or more in CIE L*) between two pictures of one widget.
+int pixelsChangedClearly(const QImage& a, const QImage& b);
 
 /// One stop of a full Tab cycle.
 struct FocusStop {

@@ -213,6 +213,48 @@ TEST(StartUpTest, TheMessageCarriesTheErrorTextAndStandardErrorTheSame) {
     settle();
 }
 
+TEST(StartUpTest, AnUnreadableAccountListIsToldByItsCauseNeverByWhatItHolds) {
+    // Standard error often ends in a login manager's log: what a failed start says there and on
+    // screen names no account.
+    const std::string name = "Savings of Ada";
+    const std::string address = "5GrwvaEF5zXb26Fz9rcQpDWS57CtERHpNehXCPcNoHGKutQY";
+    struct Case {
+        const char* what;
+        std::string list;
+        const char* cause;
+    };
+    const std::vector<Case> cases{
+        {"cut short after an address", R"([{"id":"1","name":")" + name + R"(","address":")" + address + R"(")",
+         "The account list is not valid JSON."},
+        {"a stray word after a name", R"([{"id":"1","name":")" + name + R"(" )" + address + "]",
+         "The account list is not valid JSON."},
+        {"a bad escape inside a name", R"([{"id":"1","name":")" + name + R"(\q","address":")" + address + R"("}])",
+         "The account list is not valid JSON."},
+        {"an account of the wrong shape", R"([{"id":"1","name":")" + name + R"(","address":7}])",
+         "An account's \"address\" is not a text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WalletHarness wallet;
+        wallet.store.put("accounts_list", c.list);
+        WalletLauncher launcher(wallet.services(), {});
+        ::testing::internal::CaptureStderr();
+        launcher.start();
+        const bool shown = spinUntil([&] { return launcher.failureBox() != nullptr; });
+        const std::string standardError = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(shown);
+        const std::string said = labelTexts(launcher.failureBox()).join("\n").toStdString();
+        for (const std::string& text : {said, standardError}) {
+            EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+            EXPECT_EQ(text.find("Ada"), std::string::npos) << text;
+            EXPECT_EQ(text.find(address.substr(0, 8)), std::string::npos) << text;
+            EXPECT_EQ(text.find("last read"), std::string::npos) << text;
+        }
+        launcher.failureBox()->accept();
+        settle();
+    }
+}
+
 // ---- PIN set-up ----
 
 PinSetupScreen* openSetup(WalletHarness& wallet) {
@@ -633,6 +675,48 @@ TEST(FocusOnOpen, EveryScreenAndDialogThatAsksForTextOpensWithItsFirstFieldFocus
         click(findButton(prompt, "Cancel"));
         ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
     }
+}
+
+TEST(PinMask, EveryPinFieldShowsOneBulletPerCharacter) {
+    // What a person sees of a typed PIN, on each screen and in the prompt alike: "•" (U+2022).
+    const auto expectBullets = [](QLineEdit* field, const char* where) {
+        ASSERT_NE(field, nullptr) << where;
+        typeInto(field, "ab12");
+        EXPECT_EQ(field->displayText(), QString(4, QChar(0x2022))) << where;
+    };
+    {
+        WalletHarness wallet;
+        wallet.store.put("has_seen_splash", "true");
+        wallet.start();
+        auto* setup = wallet.waitFor<PinSetupScreen>();
+        ASSERT_NE(setup, nullptr);
+        expectBullets(findField(setup, "PIN"), "PIN set-up, \"PIN\"");
+        expectBullets(findField(setup, "Confirm PIN"), "PIN set-up, \"Confirm PIN\"");
+    }
+    WalletHarness wallet;
+    wallet.auth->defaultAnswer = Answer::refused;
+    wallet.storeWithPin("2468");
+    wallet.start();
+    auto* unlock = wallet.waitFor<PinUnlockScreen>();
+    ASSERT_NE(unlock, nullptr);
+    QLineEdit* unlockField = findField(unlock, "PIN");
+    expectBullets(unlockField, "Unlock");
+    unlockField->clear();
+    typeInto(unlockField, "2468");
+    click(findButton(unlock, "Unlock"));
+    ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
+    auto* caller = new StubHomeScreen;
+    wallet.navigator().push(caller);
+    settle();
+    std::optional<AuthResult> result;
+    auto task = [](platform::ui::Screen* screen, std::optional<AuthResult>& out) -> QCoro::Task<> {
+        out = co_await authenticateWalletForSensitiveAction(screen, "Authenticate to view seed phrase");
+    }(caller, result);
+    QDialog* prompt = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; }, 5'000));
+    expectBullets(findField(prompt, "PIN"), "Enter PIN");
+    click(findButton(prompt, "Cancel"));
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
 }
 
 // ---- Background auto-lock ----

@@ -24,7 +24,14 @@ QCoro::Task<> AccountManager::loadAccounts() {
     const auto records = co_await std::move(reading);
     // 1. The list, when there is one.
     if (const auto& listed = records.at(0)) {
-        const json::Value parsed = json::parse(*listed);
+        json::Value parsed;
+        try {
+            parsed = json::parse(*listed);
+        } catch (const platform::errors::FormatError&) {
+            // The parser's message quotes what it read last: a name or an address. A failed start
+            // tells the cause on standard error and on screen, never the record itself.
+            throw platform::errors::FormatError("The account list is not valid JSON.");
+        }
         if (!parsed.isList()) throw platform::errors::FormatError("The account list is not a JSON array");
         std::vector<WalletAccount> accounts;
         for (const auto& element : parsed.asList()) accounts.push_back(WalletAccount::fromJson(element));

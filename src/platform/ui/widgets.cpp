@@ -186,6 +186,11 @@ void TextField::_fitText() {
 
 PinField::PinField(const QString& label, QWidget* parent) : TextField(label, parent) {
     _edit->setEchoMode(QLineEdit::Password);
+    // The edit takes its mask from the style when it is made and at each style change. A style
+    // sheet given to an edit not yet polished reaches it only at a later change, which a
+    // dialog's field never gets (it would show the platform's "●"): polished first, the sheet's
+    // change is the one that counts.
+    _edit->ensurePolished();
     _edit->setStyleSheet("lineedit-password-character: 8226;");
     _edit->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                                Qt::ImhNoAutoUppercase | Qt::ImhHiddenText);

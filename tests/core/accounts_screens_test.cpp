@@ -5,6 +5,7 @@
 #include "platform/keys/account_key_pair.h"
 #include "platform/keys/bip39.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/scaffold.h"
 #include "platform/ui/widgets.h"
 
 #include "support/wallet/wallet_harness.h"
@@ -18,6 +19,9 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace zuvo::core {
 namespace {
@@ -500,6 +504,117 @@ TEST_F(AddAccountTest, AtTheKeyboardAFailedCreateLeavesTheFocusOnItsButton) {
     EXPECT_TRUE(wallet.lastSnackBar().startsWith("Failed to add account: ")) << wallet.lastSnackBar().toStdString();
     settle();
     EXPECT_EQ(focusedWidget(), button) << describeWidget(focusedWidget());
+}
+
+// ---- Accounts at the keyboard ----
+
+/// The Accounts screen with three accounts (the last one active), its window active.
+class AccountsKeyboardTest : public AccountsTest {
+protected:
+    void SetUp() override {
+        AccountsTest::SetUp();
+        start();
+        add("First");
+        add("Second");
+        add("Third");
+        ASSERT_NE(openAccounts(), nullptr);
+        QApplication::setActiveWindow(&wallet.app());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app()));
+    }
+    QWidget* backArrow() { return wallet.shown<AccountsScreen>()->findChild<platform::ui::AppBar*>()->backButton(); }
+    /// Waits for the next redraw to settle and the focus to rest on `expected`.
+    bool focusSettlesOn(const std::function<QWidget*()>& expected) {
+        return spinUntil([&] { return expected() != nullptr && focusedWidget() == expected(); }, 5'000);
+    }
+};
+
+TEST_F(AccountsKeyboardTest, EachCardIsAStopWithARingBeforeItsButtonsAndSpaceOrEnterSelectsIt) {
+    ASSERT_TRUE(tabTo(backArrow())) << describeWidget(focusedWidget());
+    const std::vector<FocusStop> stops = tabCycle();
+    std::vector<QWidget*> order;
+    for (const FocusStop& stop : stops) {
+        order.push_back(stop.widget);
+        EXPECT_TRUE(stop.onScreen) << describeWidget(stop.widget);
+        EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
+    }
+    const auto at = [&](const QWidget* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    for (const char* name : {"First", "Second", "Third"}) {
+        SCOPED_TRACE(name);
+        QWidget* named = card(name);
+        ASSERT_NE(named, nullptr);
+        ASSERT_LT(at(named), static_cast<long>(order.size())) << "the card is no stop of Tab";
+        for (QAbstractButton* button : named->findChildren<QAbstractButton*>()) {
+            EXPECT_LT(at(named), at(button)) << "its button " << describeWidget(button) << " comes before it";
+        }
+    }
+
+    // Space on a card does what a tap does; so does Enter. The screen stays, the card keeps the focus.
+    for (const auto& [name, key] : {std::pair{"First", Qt::Key_Space}, std::pair{"Second", Qt::Key_Return}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(tabTo(card(name))) << describeWidget(focusedWidget());
+        pressKey(key);
+        ASSERT_TRUE(spinUntil([&] {
+            return accounts().activeAccount()->name == name &&
+                   wallet.store.peek("active_account_id") == accounts().activeAccount()->id;
+        }));
+        settle();
+        ASSERT_TRUE(focusSettlesOn([&] { return card(name); })) << describeWidget(focusedWidget());
+        EXPECT_NE(card(name)->findChild<QLabel*>("activeMark"), nullptr);
+        EXPECT_EQ(wallet.navigator().depth(), 2) << "a key is a single tap, not a double one";
+    }
+    saveScreenshot(&wallet.app(), "core_accounts_focused_card");
+}
+
+TEST_F(AccountsKeyboardTest, AfterARedrawTheFocusIsOnTheSameControlOfTheCardOrTheNextNeverTheBackArrow) {
+    const auto control = [&](const char* name, const char* button) -> std::function<QWidget*()> {
+        return [this, name, button]() -> QWidget* { return card(name) ? findButton(card(name), button) : nullptr; };
+    };
+    const auto confirmDelete = [&] {
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (dialog = openDialog()) != nullptr && dialog->isAncestorOf(focusedWidget()); }))
+            << describeWidget(focusedWidget());
+        ASSERT_TRUE(tabTo(findButton(dialog, "Delete"))) << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] { return openDialog() == nullptr; }));
+        giveActivationBack();
+    };
+    const auto stored = runTask(accounts().loadMnemonicForAccount(accounts().activeAccount()->id));
+    ASSERT_TRUE(stored);
+    const std::string phrase = *stored;
+
+    // The phrase shown: the focus stays on "Show mnemonic" of the redrawn card.
+    ASSERT_TRUE(tabTo(control("Third", "Show mnemonic (requires PIN/biometric)")())) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return card("Third") && hasLabel(card("Third"), QString::fromStdString(phrase)); }));
+    ASSERT_TRUE(focusSettlesOn(control("Third", "Show mnemonic (requires PIN/biometric)")))
+        << describeWidget(focusedWidget());
+
+    // One more Space shows it again, and never leaves the screen with it.
+    pressKey(Qt::Key_Space);
+    settle();
+    EXPECT_EQ(wallet.navigator().depth(), 2);
+    ASSERT_TRUE(hasLabel(card("Third"), QString::fromStdString(phrase)));
+
+    // The phrase copied: its button is gone with the block, the card has the focus.
+    ASSERT_TRUE(tabTo(control("Third", "Copy seed phrase")())) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return !hasLabel(card("Third"), QString::fromStdString(phrase)); }));
+    ASSERT_TRUE(focusSettlesOn([&] { return card("Third"); })) << describeWidget(focusedWidget());
+
+    // An account deleted: the next card has the focus; the last one deleted, "Add Account".
+    ASSERT_TRUE(tabTo(control("First", "Delete account")())) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    confirmDelete();
+    ASSERT_TRUE(spinUntil([&] { return card("First") == nullptr; }));
+    ASSERT_TRUE(focusSettlesOn([&] { return card("Second"); })) << describeWidget(focusedWidget());
+    ASSERT_TRUE(tabTo(control("Third", "Delete account")())) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    confirmDelete();
+    ASSERT_TRUE(spinUntil([&] { return card("Third") == nullptr; }));
+    ASSERT_TRUE(focusSettlesOn([&] { return findButton(&wallet.app(), "Add Account"); }))
+        << describeWidget(focusedWidget());
+    EXPECT_NE(focusedWidget(), backArrow());
+    EXPECT_EQ(wallet.navigator().depth(), 2);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "nelk_operations_rig.h"
 
 #include "chain/nelk/nelk_call_plan.h"
+#include "core/main/zuvo_wallet_app.h"
 #include "platform/async/completion.h"
 #include "generated/zuvo/pallets/nfts/queries.h"
 #include "generated/zuvo/pallets/security_budget/queries.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -85,6 +88,52 @@ TEST_F(OperationsTest, TheNftIsReadAtTheFinalizedHeadWithItsVerifiedMetadata) {
     ASSERT_EQ(gateway.requests().size(), 1u);
     EXPECT_EQ(gateway.requests().front().path, "/ipfs/" + cid);
     saveScreenshot(&rig.window(), "operations_nft_read_verified");
+}
+
+TEST_F(OperationsTest, WhatWasReadIsInViewUnderItsButton) {
+    // The page scrolls no stop of Tab into view below the button: the read itself brings its
+    // result into view, and keeps the button that has the focus in view too. At the window's
+    // default size, and in a window a little smaller (as a desktop's frame and panels leave it),
+    // where the result reaches below the view.
+    plantOwnedItem();
+    open();
+    QApplication::setActiveWindow(&rig.window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+    const auto inView = [](const QWidget* widget) {
+        const QWidget* viewport = widget->parentWidget();
+        while (viewport && !qobject_cast<const QScrollArea*>(viewport->parentWidget())) viewport = viewport->parentWidget();
+        if (!viewport) return false;
+        const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return viewport->rect().contains(place);
+    };
+    struct Size {
+        QSize size;
+        const char* screenshot;
+    };
+    for (const Size& window : {Size{core::ZuvoWalletApp::kDefaultSize, "operations_nft_read_result_in_view"},
+                               Size{QSize(420, 760), "operations_nft_read_result_in_view_smaller"}}) {
+        SCOPED_TRACE(window.screenshot);
+        rig.window().resize(window.size);
+        auto* bar = screen()->findChild<QScrollArea*>()->verticalScrollBar();
+        bar->setValue(0);
+        settle();
+        ASSERT_TRUE(tabTo(field(rig, kItemField))) << describeWidget(focusedWidget());
+        typeKeys("7");
+        QAbstractButton* read = rig.button("Read finalized NFT");
+        ASSERT_TRUE(tabTo(read)) << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 20'000));
+        settle();
+        ASSERT_TRUE(banner(rig).startsWith("Verified metadata at finalized head ")) << banner(rig).toStdString();
+
+        auto* result = screen()->findChild<platform::ui::SelectableText*>("nftSnapshot");
+        ASSERT_TRUE(result && result->isVisible());
+        EXPECT_TRUE(result->text().endsWith("}")) << "the whole metadata object";
+        EXPECT_TRUE(inView(result)) << "the metadata is cut off below the view";
+        EXPECT_TRUE(inView(read)) << "the button scrolled out of view";
+        EXPECT_EQ(focusedWidget(), read) << describeWidget(focusedWidget());
+        saveScreenshot(&rig.window(), window.screenshot);
+    }
 }
 
 TEST_F(OperationsTest, ABlankItemReadsTheCollectionsOwnMetadata) {
@@ -953,6 +1002,84 @@ TEST_F(KeyboardClaimTest, BothPinPromptsNameTheClaimAndAFailureOrTheEndLeavesThe
     EXPECT_TRUE(banner(rig).startsWith("Finalized and verified: ")) << banner(rig).toStdString();
     EXPECT_EQ(rig.node.submittedExtrinsics().size(), 1u);
     EXPECT_EQ(focusedWidget(), claim) << describeWidget(focusedWidget());
+}
+
+} // namespace
+} // namespace zuvo::screens
+
+namespace zuvo::screens {
+namespace {
+
+using namespace zuvo::testing;
+using namespace testing;
+
+/// A button that rests while its action runs, at the keyboard, while the person clicks another
+/// tab with the mouse: when the action ends on its own (read, or stopped safely), the focus stays
+/// off the button they cannot see, and the next Space presses nothing there. The device
+/// verifies, so no prompt stands in between.
+class HiddenTabTest : public OperationsTest {
+protected:
+    void SetUp() override {
+        rig.auth->defaultAnswer = Answer::verified;
+        plantPage(0x41);
+        plantOwnedItem();
+        open();
+        QApplication::setActiveWindow(&rig.window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+    }
+};
+
+TEST_F(HiddenTabTest, AnActionThatEndsOnAnotherTabLeavesTheFocusOffItsHiddenButton) {
+    struct Row {
+        const char* tab;
+        const char* button;
+        /// Where the mouse goes while it runs.
+        const char* otherTab;
+        /// The validator whose page is inspected or claimed.
+        uint8_t validator;
+        /// How it ends, in the banner.
+        const char* ending;
+    };
+    const Row rows[] = {
+        {"Rewards", "Inspect finalized eligibility", "NFT read", 0x41, "This finalized reward page passes"},
+        // No page of this validator: the fresh recheck stops the claim.
+        {"Rewards", "Recheck, review and claim once", "NFT actions", 0x42, "Stopped safely: "},
+        // The node cannot price it.
+        {"NFT actions", "Estimate, review and sign once", "Rewards", 0x41, "Stopped safely: "},
+    };
+    chooseTab(rig, "Rewards");
+    typeInto(field(rig, "Completed era"), "5");
+    chooseTab(rig, "NFT actions");
+    typeInto(field(rig, "Item / send item"), "7");
+    rig.node.script("payment_queryInfo", NodeScript::error(-32000, "Client error: Execution failed"), 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.button);
+        chooseTab(rig, "Rewards");
+        typeInto(field(rig, "Historical validator"), q(validator(row.validator)));
+        chooseTab(rig, row.tab);
+        QAbstractButton* button = rig.button(row.button);
+        ASSERT_TRUE(tabTo(button)) << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(screen()->busy());
+        click(rig.button(row.otherTab));
+        ASSERT_FALSE(button->isVisible());
+        ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 20'000));
+        settle();
+        ASSERT_TRUE(banner(rig).startsWith(row.ending)) << banner(rig).toStdString();
+        EXPECT_NE(focusedWidget(), button) << "the focus went back to the hidden button";
+        ASSERT_NE(focusedWidget(), nullptr);
+        EXPECT_TRUE(focusedWidget()->isVisible()) << describeWidget(focusedWidget());
+
+        const QString said = banner(rig);
+        const size_t requests = rig.node.requests().size();
+        pressKey(Qt::Key_Space);
+        settle();
+        ASSERT_NE(screen(), nullptr) << "Space left the screen";
+        EXPECT_FALSE(screen()->busy()) << "Space started " << row.button << " out of sight";
+        EXPECT_EQ(banner(rig), said);
+        EXPECT_EQ(rig.node.requests().size(), requests);
+    }
+    EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
 }
 
 } // namespace

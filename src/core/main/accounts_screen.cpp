@@ -18,9 +18,13 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zuvo::core {
 namespace ui = platform::ui;
@@ -33,22 +37,50 @@ QString _q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+/// The name of a card's control, which a redraw finds again on the new card.
+constexpr const char* kCopyAddress = "copyAddress";
+constexpr const char* kShowQr = "showAddressQr";
+constexpr const char* kShowMnemonic = "showMnemonic";
+constexpr const char* kDeleteAccount = "deleteAccount";
+constexpr const char* kCopySeedPhrase = "copySeedPhrase";
+
 /// A card that tells a single tap from a double tap (a single tap waits for the double-tap time).
+/// It is a stop of Tab, before its own buttons, where Space or Enter does what a single tap does.
 class _TapCard final : public ui::Card {
 public:
     std::function<void()> onTap;
     std::function<void()> onDoubleTap;
 
-    explicit _TapCard(QWidget* parent) : ui::Card(parent) {
+    _TapCard(const QString& name, QWidget* parent) : ui::Card(parent) {
         _single.setSingleShot(true);
         _single.setInterval(QApplication::doubleClickInterval());
         QObject::connect(&_single, &QTimer::timeout, this, [this] {
             if (onTap) onTap();
         });
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(name);
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!press || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            ui::Card::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (!event->isAutoRepeat() && onTap) onTap();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        ui::Card::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ui::currentScheme().primary, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && !_doubled) _single.start();
         _doubled = false;
@@ -74,13 +106,14 @@ void AccountsScreen::build() {
     _accounts = &lookup<AccountManager>();
     watch<AccountManager>();
 
-    auto* body = new ui::ScrollColumn(this);
-    _list = body->content();
-    _listLayout = body->column();
+    _body = new ui::ScrollColumn(this);
+    _list = _body->content();
+    _listLayout = _body->column();
     _listLayout->setSpacing(12);
-    auto* addButton = new ui::FloatingActionButton(ui::IconKind::add, "Add Account");
-    connect(addButton, &QPushButton::clicked, this, [this] { navigator().push(new AddAccountScreen); });
-    auto* scaffold = new ui::ZuvoScaffold(new ui::AppBar("Accounts", nullptr, ui::AppBar::Back::always), body, addButton);
+    _addButton = new ui::FloatingActionButton(ui::IconKind::add, "Add Account");
+    connect(_addButton, &QPushButton::clicked, this, [this] { navigator().push(new AddAccountScreen); });
+    auto* scaffold =
+        new ui::ZuvoScaffold(new ui::AppBar("Accounts", nullptr, ui::AppBar::Back::always), _body, _addButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
@@ -88,6 +121,16 @@ void AccountsScreen::build() {
 }
 
 void AccountsScreen::render() {
+    // Where the focus is on the cards, found again on the new ones. Meanwhile the screen holds it:
+    // Qt would hand the focus of a card it hides to the next control, the back arrow in the end,
+    // where one more key would leave the screen and the phrase it shows once.
+    const std::optional<_CardFocus> focus = _cardFocus();
+    if (focus) setFocus(Qt::OtherFocusReason);
+    std::vector<std::string> shownBefore;
+    for (QWidget* card : _list->findChildren<QWidget*>("accountCard", Qt::FindDirectChildrenOnly)) {
+        if (!card->isHidden()) shownBefore.push_back(card->property("accountId").toString().toStdString());
+    }
+
     // The cards are made again from the manager's state; the old ones go on the next turn.
     while (QLayoutItem* item = _listLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -97,11 +140,47 @@ void AccountsScreen::render() {
         delete item;
     }
     const auto active = _accounts->activeAccount();
+    std::map<std::string, QWidget*> cards;
     for (const WalletAccount& account : _accounts->accounts()) {
-        _listLayout->addWidget(_card(account, active && active->id == account.id));
+        QWidget* card = _card(account, active && active->id == account.id);
+        _listLayout->addWidget(card);
+        card->show();
+        cards.emplace(account.id, card);
     }
     _listLayout->addSpacing(88);  // room above the floating button
     _listLayout->addStretch(1);
+    if (focus) _restoreCardFocus(*focus, shownBefore, cards);
+}
+
+std::optional<AccountsScreen::_CardFocus> AccountsScreen::_cardFocus() const {
+    QWidget* focused = window()->focusWidget();
+    if (!focused || !_list->isAncestorOf(focused)) return std::nullopt;
+    for (QWidget* w = focused; w && w != _list; w = w->parentWidget()) {
+        if (w->objectName() != "accountCard") continue;
+        return _CardFocus{w->property("accountId").toString().toStdString(),
+                          w == focused ? QString() : focused->objectName()};
+    }
+    return std::nullopt;
+}
+
+void AccountsScreen::_restoreCardFocus(const _CardFocus& focus, const std::vector<std::string>& shownBefore,
+                                       const std::map<std::string, QWidget*>& cards) {
+    QWidget* target = nullptr;
+    if (const auto same = cards.find(focus.accountId); same != cards.end()) {
+        // The same control of the redrawn card, or the card itself when that control is gone
+        // (the phrase block after "Copy seed phrase").
+        QWidget* control = focus.control.isEmpty() ? nullptr : same->second->findChild<QWidget*>(focus.control);
+        target = control ? control : same->second;
+    } else {
+        // The card is gone: the next card that is still there, else "Add Account".
+        auto at = std::find(shownBefore.begin(), shownBefore.end(), focus.accountId);
+        for (; at != shownBefore.end() && !target; ++at) {
+            if (const auto next = cards.find(*at); next != cards.end()) target = next->second;
+        }
+        if (!target) target = _addButton;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    if (_body->isAncestorOf(target)) _body->bringIntoView(target);
 }
 
 void AccountsScreen::onGone() {
@@ -114,7 +193,7 @@ QWidget* AccountsScreen::_card(const WalletAccount& account, bool active) {
     const QString name = _q(account.name);
     const QString address = _q(account.address);
 
-    auto* card = new _TapCard(_list);
+    auto* card = new _TapCard(name, _list);
     card->setObjectName("accountCard");
     card->setProperty("accountId", _q(id));
     auto* column = new QVBoxLayout(card);
@@ -139,14 +218,18 @@ QWidget* AccountsScreen::_card(const WalletAccount& account, bool active) {
     actions->setSpacing(2);
     actions->addStretch(1);
     auto* copy = new ui::IconButton(ui::IconKind::copy, "Copy address", 22, card);
+    copy->setObjectName(kCopyAddress);
     connect(copy, &QToolButton::clicked, this, [this, address, name] {
         QApplication::clipboard()->setText(address);
         showSnackBar("Address copied: " + name);
     });
     actions->addWidget(copy);
-    actions->addWidget(new AccountQrButton(name, address, 18, card));
+    auto* qr = new AccountQrButton(name, address, 18, card);
+    qr->setObjectName(kShowQr);
+    actions->addWidget(qr);
     if (active) {
         auto* reveal = new ui::IconButton(ui::IconKind::eye, "Show mnemonic (requires PIN/biometric)", 22, card);
+        reveal->setObjectName(kShowMnemonic);
         connect(reveal, &QToolButton::clicked, this,
                 [this, id, name] { startDetached(_showMnemonic(id, name), "Show mnemonic"); });
         actions->addWidget(reveal);
@@ -157,6 +240,7 @@ QWidget* AccountsScreen::_card(const WalletAccount& account, bool active) {
         actions->addWidget(check);
     }
     auto* remove = new ui::IconButton(ui::IconKind::deleteBin, "Delete account", 22, card);
+    remove->setObjectName(kDeleteAccount);
     connect(remove, &QToolButton::clicked, this,
             [this, id, name] { startDetached(_confirmDelete(id, name), "Delete account"); });
     actions->addWidget(remove);
@@ -175,6 +259,7 @@ QWidget* AccountsScreen::_card(const WalletAccount& account, bool active) {
         phraseLabel->setObjectName("revealedPhrase");
         row->addWidget(phraseLabel, 1);
         auto* copyPhrase = new ui::IconButton(ui::IconKind::copy, "Copy seed phrase", 22, box, scheme.primary);
+        copyPhrase->setObjectName(kCopySeedPhrase);
         connect(copyPhrase, &QToolButton::clicked, this,
                 [this, id, name, trimmed] { _copySeedPhrase(id, name, trimmed); });
         row->addWidget(copyPhrase, 0, Qt::AlignTop);

@@ -7,9 +7,17 @@
 #include <QCoroTask>
 #endif
 
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+class QPushButton;
 class QVBoxLayout;
+
+namespace zuvo::platform::ui {
+class ScrollColumn;
+} // namespace zuvo::platform::ui
 
 namespace zuvo::core {
 
@@ -30,7 +38,18 @@ protected:
     void onGone() override;
 
 private:
+    /// Which control of which card has the keyboard focus: the account, and the control's name
+    /// (empty for the card itself).
+    struct _CardFocus {
+        std::string accountId;
+        QString control;
+    };
+
     QWidget* _card(const WalletAccount& account, bool active);
+    std::optional<_CardFocus> _cardFocus() const;
+    /// Puts the focus on the redrawn cards where it was (see render).
+    void _restoreCardFocus(const _CardFocus& focus, const std::vector<std::string>& shownBefore,
+                           const std::map<std::string, QWidget*>& cards);
     /// Makes the account active; a failure shows its text in the snack bar and gives false.
     QCoro::Task<bool> _select(std::string id);
     QCoro::Task<> _selectAndGoBack(std::string id);
@@ -39,6 +58,8 @@ private:
     void _copySeedPhrase(const std::string& id, const QString& name, const QString& phrase);
 
     AccountManager* _accounts = nullptr;
+    platform::ui::ScrollColumn* _body = nullptr;
+    QPushButton* _addButton = nullptr;
     QWidget* _list = nullptr;
     QVBoxLayout* _listLayout = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/navigator.h"
 
 #include "platform/ui/screen.h"
+#include "platform/ui/widgets.h"
 
 #include <QStackedLayout>
 
@@ -53,7 +54,7 @@ void Navigator::pop(QVariant result) {
         _stack->setCurrentWidget(below);
         // Back where the person left the page: on the control that opened the popped route.
         QWidget* control = _routes.back().focusWhenCovered.data();
-        if (control && below->isAncestorOf(control) && control->isVisible() && control->isEnabled()) {
+        if (control && below->isAncestorOf(control) && isInSight(control)) {
             control->setFocus(Qt::OtherFocusReason);
         }
     }

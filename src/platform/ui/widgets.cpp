@@ -18,6 +18,7 @@
 #include <QResizeEvent>
 #include <QTextDocument>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
@@ -367,10 +368,11 @@ Card::Card(QWidget* parent) : QFrame(parent) {
     setProperty("card", true);
 }
 
-ScrollColumn::ScrollColumn(QWidget* parent, Surface surface) : QWidget(parent), _content(nullptr), _column(nullptr) {
+ScrollColumn::ScrollColumn(QWidget* parent, Surface surface)
+    : QWidget(parent), _area(new QScrollArea(this)), _content(nullptr), _column(nullptr) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* area = new QScrollArea(this);
+    QScrollArea* area = _area;
     // The page scrolls to whichever field takes the focus; the area itself is no stop of Tab,
     // where the focus would sit on nothing that shows it.
     area->setFocusPolicy(Qt::NoFocus);
@@ -399,6 +401,41 @@ ScrollColumn::ScrollColumn(QWidget* parent, Surface surface) : QWidget(parent), 
     _column->setSpacing(0);
     area->setWidget(scrolled);
     outer->addWidget(area);
+}
+
+namespace {
+
+/// Room kept between what is brought into view and the view's edge.
+constexpr int kViewMargin = 12;
+
+/// Lays out now what was just shown or changed, so that places and the scroll range are those
+/// the person will see: a layout request may post another (the column's, then the area's).
+void _layOutNow() {
+    for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+/// Where `widget` stands in `area`'s scrolled content: its top and its height.
+std::pair<int, int> _placeIn(const QScrollArea* area, const QWidget* widget) {
+    return {widget->mapTo(area->widget(), QPoint(0, 0)).y(), widget->height()};
+}
+
+} // namespace
+
+void ScrollColumn::bringIntoView(const QWidget* result, const QWidget* asker) {
+    if (!result || !result->isVisible() || !_content->isAncestorOf(result)) return;
+    _layOutNow();
+    QScrollBar* bar = _area->verticalScrollBar();
+    const int view = _area->viewport()->height();
+    const auto [top, height] = _placeIn(_area, result);
+    int value = std::max(bar->value(), top + height + kViewMargin - view);
+    if (asker && _content->isAncestorOf(asker)) value = std::min(value, std::max(bar->value(), _placeIn(_area, asker).first - kViewMargin));
+    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
+}
+
+void ScrollColumn::bringIntoView(QWidget* control) {
+    if (!control || !control->isVisible() || !_content->isAncestorOf(control)) return;
+    _layOutNow();
+    _area->ensureWidgetVisible(control, 0, kViewMargin);
 }
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
@@ -577,7 +614,13 @@ void setEnabledKeepingFocus(QWidget* control, bool enabled) {
     if (!parked.isValid()) return;
     control->setProperty(kFocusParkedOn, QVariant());
     const QWidget* focused = control->window()->focusWidget();
-    if (!focused || focused == parked.value<QObject*>()) control->setFocus(Qt::OtherFocusReason);
+    if ((!focused || focused == parked.value<QObject*>()) && isInSight(control)) control->setFocus(Qt::OtherFocusReason);
+}
+
+bool isInSight(const QWidget* control) {
+    // The region clips the control by every widget around it: the window, and the viewport of
+    // a scroll area it was scrolled out of.
+    return control && control->isVisible() && control->isEnabled() && !control->visibleRegion().isEmpty();
 }
 
 SelectableText* selectableLabel(const QString& text, QWidget* parent) {

@@ -16,6 +16,7 @@
 class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zuvo::platform::ui {
@@ -207,7 +208,16 @@ public:
     QVBoxLayout* column() const { return _column; }
     QWidget* content() const { return _content; }
 
+    /// Scrolls down as far as needed to show `result` (just shown below `asker`, the control
+    /// that asked for it) to its last line, but never so far that `asker` leaves the view: the
+    /// control that has the focus stays in sight, and the result stands under it.
+    void bringIntoView(const QWidget* result, const QWidget* asker);
+    /// Scrolls as little as needed to show `control` whole (its top, when it is taller than the
+    /// view).
+    void bringIntoView(QWidget* control);
+
 private:
+    QScrollArea* _area;
     QWidget* _content;
     QVBoxLayout* _column;
 };
@@ -255,8 +265,15 @@ private:
 /// in the chain, where a second key press would start that control's action; instead, a control
 /// that holds its window's focus (also while a dialog is in front) parks it on the screen it is
 /// on, which takes no keys of its own, and takes it back when it is enabled again, unless
-/// something else took the focus meanwhile (a new screen's field, a dialog's).
+/// something else took the focus meanwhile (a new screen's field, a dialog's) or the control is
+/// out of sight by then (see isInSight): the person chose another tab or page, or scrolled it
+/// away, and the focus stays parked rather than on a control they cannot see.
 void setEnabledKeepingFocus(QWidget* control, bool enabled);
+
+/// Whether a person can see `control` and use it now: shown with everything around it (so on
+/// the tab and the route now shown), enabled, and with some of it inside its window and not
+/// scrolled out of view. Only such a control is given the focus back.
+bool isInSight(const QWidget* control);
 
 /// Selectable text (see SelectableText).
 SelectableText* selectableLabel(const QString& text, QWidget* parent = nullptr);

@@ -220,7 +220,7 @@ void NelkOperationsScreen::build() {
 
     // "NFT read".
     {
-        auto* page = _page(_pages);
+        auto* page = _readPage = _page(_pages);
         QWidget* content = page->content();
         QVBoxLayout* list = page->column();
         list->addWidget(_paragraph(content, _kReadIntro));
@@ -276,7 +276,7 @@ void NelkOperationsScreen::build() {
 
     // "Rewards".
     {
-        auto* page = _page(_pages);
+        auto* page = _rewardsPage = _page(_pages);
         QWidget* content = page->content();
         QVBoxLayout* list = page->column();
         list->addWidget(_paragraph(content, _kRewardsIntro));
@@ -400,6 +400,8 @@ QCoro::Task<> NelkOperationsScreen::_readNft() {
     _message = "Verified metadata at finalized head " + _text(snapshot.finalizedHead) + ".";
     _nftSnapshot = std::move(snapshot);
     render();
+    // What was read stands under the button: in view, with the button.
+    _readPage->bringIntoView(_nftSnapshotText, _readButton);
 }
 
 QCoro::Task<> NelkOperationsScreen::_inspectReward() {
@@ -418,6 +420,7 @@ QCoro::Task<> NelkOperationsScreen::_inspectReward() {
                                    : "This finalized reward page is not currently eligible.";
     _rewardSnapshot = std::move(snapshot);
     render();
+    _rewardsPage->bringIntoView(_rewardSnapshotText, _inspectButton);
 }
 
 chain::NelkCallPlan NelkOperationsScreen::_buildNftPlan() const {

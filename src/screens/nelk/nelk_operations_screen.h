@@ -28,6 +28,7 @@ class QStackedWidget;
 namespace zuvo::platform::ui {
 class Banner;
 class DropDown;
+class ScrollColumn;
 class SelectableText;
 class SwitchTile;
 class TabBar;
@@ -133,6 +134,9 @@ private:
 
     platform::ui::TabBar* _tabs = nullptr;
     QStackedWidget* _pages = nullptr;
+    /// The pages whose results appear under the button that asked for them.
+    platform::ui::ScrollColumn* _readPage = nullptr;
+    platform::ui::ScrollColumn* _rewardsPage = nullptr;
     platform::ui::Banner* _banner = nullptr;
 
     // The ten fields; the collection and item fields appear on both NFT tabs (two widgets kept

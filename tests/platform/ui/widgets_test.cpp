@@ -23,12 +23,14 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace zuvo::platform::ui {
@@ -367,6 +369,71 @@ TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {
 
 namespace zuvo::platform::ui {
 namespace {
+
+// A button that rests while its action runs keeps the focus from the next control, and has it
+// back when the action ends only where a person sees it: not on a tab they left meanwhile, not
+// scrolled out of view.
+TEST(KeepingFocusTest, TheFocusComesBackOnlyToAButtonInSight) {
+    applyTheme(*qApp);
+    struct Case {
+        const char* what;
+        /// Done while the button rests; `pages` shows the button's page at 0.
+        std::function<void(QStackedWidget* pages, ScrollColumn* column, QWidget* button)> meanwhile;
+        bool focusBack;
+    };
+    const std::vector<Case> cases{
+        {"nothing happened", [](auto*, auto*, auto*) {}, true},
+        {"another tab chosen", [](QStackedWidget* pages, auto*, auto*) { pages->setCurrentIndex(1); }, false},
+        {"another tab chosen and this one again", [](QStackedWidget* pages, auto*, auto*) {
+             pages->setCurrentIndex(1);
+             pages->setCurrentIndex(0);
+         }, true},
+        {"scrolled out of view", [](auto*, ScrollColumn* column, auto*) {
+             auto* bar = column->findChild<QScrollArea*>()->verticalScrollBar();
+             bar->setValue(bar->maximum());
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zuvo::testing::TestWindow window;
+        auto* screen = new Screen;
+        auto* pages = new QStackedWidget(screen);
+        (new QVBoxLayout(screen))->addWidget(pages);
+        auto* column = new ScrollColumn(pages);
+        auto* button = new FilledButton("Inspect finalized eligibility", column->content());
+        auto* below = new QWidget(column->content());
+        below->setMinimumHeight(3000);
+        column->column()->addWidget(button);
+        column->column()->addWidget(below);
+        auto* other = new QWidget(pages);
+        auto* otherButton = new FilledButton("Read finalized NFT", other);
+        (new QVBoxLayout(other))->addWidget(otherButton);
+        pages->addWidget(column);
+        pages->addWidget(other);
+        window.navigator().push(screen);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        button->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_TRUE(button->hasFocus());
+
+        setEnabledKeepingFocus(button, false);
+        EXPECT_EQ(QApplication::focusWidget(), screen) << "parked on its screen while it rests";
+        c.meanwhile(pages, column, button);
+        settle();
+        setEnabledKeepingFocus(button, true);
+        settle();
+        EXPECT_EQ(button->hasFocus(), c.focusBack);
+        if (!c.focusBack) {
+            EXPECT_EQ(QApplication::focusWidget(), screen) << "the focus is left where it was";
+            int pressed = 0;
+            QObject::connect(button, &QAbstractButton::clicked, [&] { ++pressed; });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            EXPECT_EQ(pressed, 0) << "the next Space pressed the button out of sight";
+        }
+    }
+}
 
 // Enter presses a focused button as Space does, whatever its kind; in a dialog, Enter in a field
 // is the dialog's: its default button answers.

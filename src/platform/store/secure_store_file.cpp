@@ -43,12 +43,21 @@ std::shared_ptr<async::SerialQueue> _queueFor(const std::filesystem::path& file)
 }
 
 /// All bytes of the store file, opened inside `folder`; none when the file does not exist (or
-/// vanished before it was opened).
+/// vanished before it was opened). Anything but a regular file there is a FileSystemError.
 std::optional<crypto::Bytes> _readAll(const FileDescriptor& folder, const std::filesystem::path& file) {
-    FileDescriptor fd(::openat(folder.get(), file.filename().c_str(), O_RDONLY | O_CLOEXEC));
+    // Never waiting in the open: a FIFO put at the store's name would hold it until something
+    // wrote to it.
+    FileDescriptor fd(::openat(folder.get(), file.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) {
         if (errno == ENOENT) return std::nullopt;
         throw FileSystemError(_describe("Cannot open the secure store file", file, errno));
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        throw FileSystemError(_describe("Cannot read the secure store file", file, errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw FileSystemError("The secure store file " + file.string() + " is not a regular file.");
     }
     crypto::Bytes bytes;
     uint8_t buffer[16384];

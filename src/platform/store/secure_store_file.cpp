@@ -43,12 +43,21 @@ std::shared_ptr<async::SerialQueue> _queueFor(const std::filesystem::path& file)
 }
 
 /// All bytes of the store file, opened inside `folder`; none when the file does not exist (or
-/// vanished before it was opened).
+/// vanished before it was opened). Anything but a regular file there is a FileSystemError.
 std::optional<crypto::Bytes> _readAll(const FileDescriptor& folder, const std::filesystem::path& file) {
-    FileDescriptor fd(::openat(folder.get(), file.filename().c_str(), O_RDONLY | O_CLOEXEC));
+    // Never waiting in the open: a FIFO put at the store's name would hold it until something
+    // wrote to it.
+    FileDescriptor fd(::openat(folder.get(), file.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) {
         if (errno == ENOENT) return std::nullopt;
         throw FileSystemError(_describe("Cannot open the secure store file", file, errno));
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        throw FileSystemError(_describe("Cannot read the secure store file", file, errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw FileSystemError("The secure store file " + file.string() + " is not a regular file.");
     }
     crypto::Bytes bytes;
     uint8_t buffer[16384];
@@ -161,11 +170,20 @@ void ensureStoreFolder(const std::filesystem::path& file) {
 SecureStoreFile::SecureStoreFile(std::filesystem::path file, std::shared_ptr<DataProtector> protector)
     : _file(canonicalStorePath(file)), _protector(std::move(protector)), _queue(_queueFor(_file)) {}
 
-bool SecureStoreFile::heldExclusively() const { return StoreLock::heldHere(_file); }
+bool SecureStoreFile::heldExclusively() const { return _held() != nullptr; }
 
-FileDescriptor SecureStoreFile::_openFolder() const {
-    // A held store's folder is checked, never made: see StoreLock::requireHeldFolder.
-    if (auto held = StoreLock::heldFolder(_file)) return std::move(*held);
+std::shared_ptr<const HeldStore> SecureStoreFile::_held() const {
+    if (auto held = _bound.lock()) return held;
+    // Found by the path this object was made for, as it resolved then: the folder's path may
+    // lead elsewhere now, which only the folder's check tells.
+    auto held = StoreLock::find(_file);
+    _bound = held;
+    return held;
+}
+
+FileDescriptor SecureStoreFile::_openFolder(const HeldStore* held) const {
+    // A held store's folder is checked, never made: see HeldStore::requireFolder.
+    if (held) return held->folder();
     ensureStoreFolder(_file);
     const std::filesystem::path folder = _file.parent_path();
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -174,7 +192,7 @@ FileDescriptor SecureStoreFile::_openFolder() const {
 }
 
 QCoro::Task<json::Map> SecureStoreFile::_load() {
-    auto sealed = _readAll(_openFolder(), _file);
+    auto sealed = _readAll(_openFolder(_held().get()), _file);
     if (!sealed) co_return json::Map{};
     crypto::Bytes plain = co_await _protector->unprotect(std::move(*sealed));
     const std::string_view text(reinterpret_cast<const char*>(plain.data()), plain.size());
@@ -201,8 +219,11 @@ QCoro::Task<> SecureStoreFile::_save(const json::Map& records) {
     crypto::Bytes sealed = co_await _protector->protect(crypto::Bytes(text.begin(), text.end()));
     crypto::wipe(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()));
     // From here to the end of the save nothing is awaited.
-    const FileDescriptor folder = _openFolder();
-    const auto stillHeld = [this] { StoreLock::requireHeldFolder(_file); };
+    const std::shared_ptr<const HeldStore> held = _held();
+    const FileDescriptor folder = _openFolder(held.get());
+    const auto stillHeld = [&held] {
+        if (held) held->requireFolder();
+    };
     for (int attempt = 1;; ++attempt) {
         try {
             _replaceWithin(folder.get(), _file, sealed, stillHeld);

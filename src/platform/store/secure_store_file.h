@@ -13,6 +13,8 @@
 
 namespace zuvo::platform::store {
 
+class HeldStore;
+
 /// A file-system failure of the store file: "FileSystemException: " + what and where.
 class FileSystemError : public errors::Error {
 public:
@@ -35,9 +37,10 @@ void ensureStoreFolder(const std::filesystem::path& file);
 /// order of their first write) sealed by a data protector. Each operation loads the whole file;
 /// a change saves it to a temporary file of its own in the same folder, flushed and then renamed
 /// over the old one, so a crash leaves either the old or the new content. Both work inside the
-/// folder's descriptor, for a held store the locked folder's. The operations on one file run
-/// one at a time, in the order they were called, across every SecureStoreFile of that path.
-/// The object must outlive the operations started on it.
+/// folder's descriptor, for a held store the locked folder's: once it finds its StoreLock by its
+/// path, the object keeps to that lock while the lock lives, whatever the path leads to later.
+/// The operations on one file run one at a time, in the order they were called, across every
+/// SecureStoreFile of that path. The object must outlive the operations started on it.
 class SecureStoreFile final : public SecureStore {
 public:
     SecureStoreFile(std::filesystem::path file, std::shared_ptr<DataProtector> protector);
@@ -51,14 +54,16 @@ public:
     const std::filesystem::path& path() const noexcept { return _file; }
     /// What seals and opens the file's content.
     const DataProtector& protector() const noexcept { return *_protector; }
-    /// Whether this process holds the file's StoreLock.
+    /// Whether this process holds the file's StoreLock: the one this object keeps to.
     bool heldExclusively() const override;
 
 private:
+    /// The lock this object keeps to; while it keeps to none, the one of its path, if held.
+    std::shared_ptr<const HeldStore> _held() const;
     /// The store's folder for one load or save, which reads and writes only through it: the
-    /// held folder once it is found still at its path (StoreLock::heldFolder), or, for a store
+    /// folder of `held` once it is found still at its path (HeldStore::folder), or, for a store
     /// this process does not hold, the folder made and opened.
-    FileDescriptor _openFolder() const;
+    FileDescriptor _openFolder(const HeldStore* held) const;
     /// The records in file order; an absent file is an empty map. Members that are not text are dropped.
     QCoro::Task<json::Map> _load();
     QCoro::Task<> _save(const json::Map& records);
@@ -70,6 +75,7 @@ private:
     std::filesystem::path _file;
     std::shared_ptr<DataProtector> _protector;
     std::shared_ptr<async::SerialQueue> _queue;
+    mutable std::weak_ptr<const HeldStore> _bound;
 };
 
 } // namespace zuvo::platform::store

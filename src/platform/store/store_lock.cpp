@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -20,21 +21,9 @@ namespace zuvo::platform::store {
 
 namespace {
 
-/// Which folder a lock holds: its device and inode, as when it was locked.
-struct _FolderIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-/// A held folder: what it is, and the lock's own descriptor of it.
-struct _HeldFolder {
-    _FolderIdentity identity;
-    int fd = -1;
-};
-
-/// The store files this process holds, with their folders.
-std::map<std::string, _HeldFolder>& _held() {
-    static std::map<std::string, _HeldFolder> held;
+/// The store files this process holds, by their path as they were locked.
+std::map<std::string, std::weak_ptr<const HeldStore>>& _heldStores() {
+    static std::map<std::string, std::weak_ptr<const HeldStore>> held;
     return held;
 }
 
@@ -45,19 +34,6 @@ std::mutex& _heldMutex() {
 
 std::string _failure(std::string_view what, const std::filesystem::path& where, int error) {
     return std::string(what) + " " + where.string() + ": " + std::strerror(error);
-}
-
-/// Fails unless the folder at the store file's folder path is the one locked.
-void _requireFolderAt(const std::filesystem::path& file, const _FolderIdentity& locked) {
-    const std::filesystem::path folder = file.parent_path();
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
-        throw FileSystemError("The store's folder " + folder.string() + " is gone (" + std::strerror(errno) +
-                              "): it was removed or renamed while the wallet held it.");
-    }
-    if (info.st_dev != locked.device || info.st_ino != locked.inode) {
-        throw FileSystemError("The store's folder " + folder.string() + " was replaced while the wallet held it.");
-    }
 }
 
 /// Removes the leftovers of saves cut short from the folder open as `folderFd`. Only the lock's
@@ -93,84 +69,60 @@ void _removeSaveLeftovers(int folderFd, const std::filesystem::path& folder, con
 
 } // namespace
 
+void HeldStore::requireFolder() const {
+    const std::filesystem::path folder = _file.parent_path();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        throw FileSystemError("The store's folder " + folder.string() + " is gone (" + std::strerror(errno) +
+                              "): it was removed or renamed while the wallet held it.");
+    }
+    if (info.st_dev != _device || info.st_ino != _inode) {
+        throw FileSystemError("The store's folder " + folder.string() + " was replaced while the wallet held it.");
+    }
+}
+
+FileDescriptor HeldStore::folder() const {
+    FileDescriptor folder(::fcntl(_folder.get(), F_DUPFD_CLOEXEC, 0));
+    if (!folder.valid()) throw FileSystemError(_failure("Cannot open the store's folder", _file.parent_path(), errno));
+    requireFolder();
+    return folder;
+}
+
 std::optional<StoreLock> StoreLock::tryAcquire(const std::filesystem::path& storeFile) {
     const std::filesystem::path file = canonicalStorePath(storeFile);
     ensureStoreFolder(file);
     const std::filesystem::path folder = file.parent_path();
     // The folder, not a file in it: a file can be removed while its lock is held, and the next
     // process would lock a new one of the same name.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) throw FileSystemError(_failure("Cannot open the store's folder", folder, errno));
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.valid()) throw FileSystemError(_failure("Cannot open the store's folder", folder, errno));
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR) continue;
-        ::close(fd);
         if (error == EWOULDBLOCK) return std::nullopt;
         throw FileSystemError(_failure("Cannot lock the store's folder", folder, error));
     }
-    _FolderIdentity identity;
-    try {
-        struct stat info {};
-        if (::fstat(fd, &info) != 0) throw FileSystemError(_failure("Cannot read the store's folder", folder, errno));
-        identity = {info.st_dev, info.st_ino};
-        _removeSaveLeftovers(fd, folder, file.filename().string());
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw FileSystemError(_failure("Cannot read the store's folder", folder, errno));
+    _removeSaveLeftovers(fd.get(), folder, file.filename().string());
+    auto held = std::make_shared<const HeldStore>(file, std::move(fd), info.st_dev, info.st_ino);
     {
         const std::lock_guard guard(_heldMutex());
-        _held().insert_or_assign(file.string(), _HeldFolder{identity, fd});
+        _heldStores().insert_or_assign(file.string(), held);
     }
-    return StoreLock(file, fd);
+    return StoreLock(std::move(held));
 }
 
-bool StoreLock::heldHere(const std::filesystem::path& storeFile) {
-    const std::string file = canonicalStorePath(storeFile).string();
+std::shared_ptr<const HeldStore> StoreLock::find(const std::filesystem::path& canonicalFile) {
     const std::lock_guard guard(_heldMutex());
-    return _held().contains(file);
+    const auto found = _heldStores().find(canonicalFile.string());
+    return found == _heldStores().end() ? nullptr : found->second.lock();
 }
-
-bool StoreLock::requireHeldFolder(const std::filesystem::path& storeFile) {
-    const std::filesystem::path file = canonicalStorePath(storeFile);
-    _FolderIdentity locked;
-    {
-        const std::lock_guard guard(_heldMutex());
-        const auto found = _held().find(file.string());
-        if (found == _held().end()) return false;
-        locked = found->second.identity;
-    }
-    _requireFolderAt(file, locked);
-    return true;
-}
-
-std::optional<FileDescriptor> StoreLock::heldFolder(const std::filesystem::path& storeFile) {
-    const std::filesystem::path file = canonicalStorePath(storeFile);
-    _FolderIdentity locked;
-    FileDescriptor folder;
-    {
-        // Duplicated while the lock is known to be held: released, its descriptor would be gone.
-        const std::lock_guard guard(_heldMutex());
-        const auto found = _held().find(file.string());
-        if (found == _held().end()) return std::nullopt;
-        locked = found->second.identity;
-        folder = FileDescriptor(::fcntl(found->second.fd, F_DUPFD_CLOEXEC, 0));
-        if (!folder.valid()) {
-            throw FileSystemError(_failure("Cannot open the store's folder", file.parent_path(), errno));
-        }
-    }
-    _requireFolderAt(file, locked);
-    return folder;
-}
-
-StoreLock::StoreLock(StoreLock&& other) noexcept
-    : _storeFile(std::move(other._storeFile)), _fd(std::exchange(other._fd, -1)) {}
 
 StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
     if (this != &other) {
         _release();
-        _storeFile = std::move(other._storeFile);
-        _fd = std::exchange(other._fd, -1);
+        _held = std::move(other._held);
     }
     return *this;
 }
@@ -178,15 +130,14 @@ StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
 StoreLock::~StoreLock() { _release(); }
 
 void StoreLock::_release() noexcept {
-    if (_fd < 0) return;
+    if (!_held) return;
     {
         const std::lock_guard guard(_heldMutex());
-        _held().erase(_storeFile.string());
+        _heldStores().erase(_held->file().string());
     }
-    // Closing the lock's descriptor drops the lock, or, while a load or save still works through
-    // a duplicate of it (heldFolder), once that one is closed at the end of its step.
-    ::close(_fd);
-    _fd = -1;
+    // Dropping the record closes the lock's descriptor, which drops the lock; while a load or
+    // save still works through the record or a duplicate of its descriptor, once that step ends.
+    _held.reset();
 }
 
 } // namespace zuvo::platform::store

@@ -2,11 +2,44 @@
 
 #include "platform/store/file_descriptor.h"
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 namespace zuvo::platform::store {
+
+/// What a StoreLock holds, shared by the lock and every store file that keeps to it: the lock's
+/// own descriptor of the store's folder, which folder that is (device and inode), and the store
+/// file's path as it was locked. It lives while the lock does, and while a load or save works
+/// through it, so the descriptor it lends is never one closed (or reused) meanwhile.
+class HeldStore {
+public:
+    HeldStore(std::filesystem::path file, FileDescriptor folder, dev_t device, ino_t inode)
+        : _file(std::move(file)), _folder(std::move(folder)), _device(device), _inode(inode) {}
+
+    /// The store file's path as it was locked.
+    const std::filesystem::path& file() const noexcept { return _file; }
+
+    /// Fails unless the folder at the store file's folder path (links followed) is still the one
+    /// locked: a folder removed, renamed or replaced since, a link to another folder among them,
+    /// is a FileSystemError. It is never made again, since a new folder would hold none of the
+    /// store and no lock, for a second wallet to take. A link to the locked folder is that folder.
+    void requireFolder() const;
+
+    /// A descriptor of its own (close-on-exec) of the folder locked, once requireFolder has found
+    /// that folder still at its path. The store's loads and saves work through it, never through
+    /// the folder's path, so that none of them can reach a folder put in its place meanwhile.
+    FileDescriptor folder() const;
+
+private:
+    std::filesystem::path _file;
+    FileDescriptor _folder;
+    dev_t _device;
+    ino_t _inode;
+};
 
 /// Holds a store file for this process alone, for the life of the object: an exclusive lock on
 /// the store's folder itself. Removing any file of the folder (the store file included) lets no
@@ -27,33 +60,21 @@ public:
     /// FileSystemError.
     static std::optional<StoreLock> tryAcquire(const std::filesystem::path& storeFile);
 
-    /// Whether a lock of `storeFile` is held by this process now.
-    static bool heldHere(const std::filesystem::path& storeFile);
+    /// What this process holds of the store file `canonicalFile`, named as canonicalStorePath
+    /// named it when it was locked (it is not resolved again); none when no lock of it is held.
+    static std::shared_ptr<const HeldStore> find(const std::filesystem::path& canonicalFile);
 
-    /// For a store whose lock this process holds: whether its folder is still the one locked. A
-    /// folder removed, renamed or replaced since is a FileSystemError: it is never made again,
-    /// since a new folder would hold none of the store and no lock, for a second wallet to take.
-    /// False when this process does not hold the store's lock.
-    static bool requireHeldFolder(const std::filesystem::path& storeFile);
-
-    /// For a store whose lock this process holds: a descriptor of its own (close-on-exec) of the
-    /// folder locked, once requireHeldFolder has found that folder still at its path. The store's
-    /// loads and saves work through it, never through the folder's path, so that none of them can
-    /// reach a folder put in its place meanwhile. None when this process does not hold the lock.
-    static std::optional<FileDescriptor> heldFolder(const std::filesystem::path& storeFile);
-
-    StoreLock(StoreLock&& other) noexcept;
+    StoreLock(StoreLock&& other) noexcept = default;
     StoreLock& operator=(StoreLock&& other) noexcept;
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
     ~StoreLock();
 
 private:
-    StoreLock(std::filesystem::path storeFile, int fd) : _storeFile(std::move(storeFile)), _fd(fd) {}
+    explicit StoreLock(std::shared_ptr<const HeldStore> held) : _held(std::move(held)) {}
     void _release() noexcept;
 
-    std::filesystem::path _storeFile;
-    int _fd = -1;
+    std::shared_ptr<const HeldStore> _held;
 };
 
 } // namespace zuvo::platform::store

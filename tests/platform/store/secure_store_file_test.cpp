@@ -13,16 +13,24 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 using namespace zuvo::platform;
 using namespace zuvo::platform::store;
+using zuvo::testing::failureOf;
 using zuvo::testing::readFileBytes;
 using zuvo::testing::runTask;
 
@@ -72,6 +80,49 @@ mode_t modeOf(const std::filesystem::path& path) {
     if (::stat(path.c_str(), &info) != 0) return 0;
     return info.st_mode & 07777;
 }
+
+/// For its own life, lets this thread wait in a system call for `limit` at most: then the
+/// thread gets a signal whose handler does nothing, and the call it waits in fails (EINTR). So
+/// a wait that must not happen fails the test in seconds rather than hangs the test program.
+class WaitLimit {
+public:
+    explicit WaitLimit(std::chrono::milliseconds limit) : _waiter(::pthread_self()) {
+        struct sigaction interrupt {};
+        interrupt.sa_handler = [](int) {};
+        sigemptyset(&interrupt.sa_mask);
+        interrupt.sa_flags = 0;  // no SA_RESTART: the call fails instead of waiting again
+        ::sigaction(SIGUSR1, &interrupt, &_previous);
+        _watch = std::thread([this, limit] {
+            std::unique_lock lock(_mutex);
+            if (_changed.wait_for(lock, limit, [this] { return _over; })) return;
+            _reached = true;
+            ::pthread_kill(_waiter, SIGUSR1);
+        });
+    }
+    WaitLimit(const WaitLimit&) = delete;
+    WaitLimit& operator=(const WaitLimit&) = delete;
+    ~WaitLimit() {
+        {
+            const std::lock_guard lock(_mutex);
+            _over = true;
+        }
+        _changed.notify_one();
+        _watch.join();
+        ::sigaction(SIGUSR1, &_previous, nullptr);
+    }
+
+    /// Whether the limit was reached.
+    bool reached() const { return _reached; }
+
+private:
+    pthread_t _waiter;
+    struct sigaction _previous {};
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _over = false;
+    std::atomic<bool> _reached = false;
+    std::thread _watch;
+};
 
 } // namespace
 
@@ -246,6 +297,42 @@ TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) 
         }
         EXPECT_EQ(readFileBytes(file()), before);
         EXPECT_EQ(listing(), held) << "the file was replaced, or a temporary file was left beside it";
+    }
+}
+
+// Only a regular file is the store. Opening a FIFO put at its name would wait for a writer, and
+// the wallet's window with it, for good; a folder there holds no store either. Each load (a
+// save loads first) fails at once, naming the file, and leaves the entry as it was.
+TEST_F(SecureStoreFileTest, AnEntryAtTheStoresNameThatIsNoRegularFileFailsEachOperationAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        std::filesystem::file_type type;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno); },
+         std::filesystem::file_type::fifo},
+        {"a folder", [](const auto& path) { std::filesystem::create_directory(path); },
+         std::filesystem::file_type::directory},
+    };
+    const std::string expected =
+        "FileSystemException: The secure store file " + canonicalStorePath(file()).string() + " is not a regular file.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file().parent_path());
+        std::filesystem::create_directories(file().parent_path());
+        c.make(file());
+        auto store = open();
+        for (int op = 0; op < 2; ++op) {
+            const WaitLimit limit(std::chrono::seconds(5));
+            const std::string failure =
+                op == 0 ? failureOf(store->read("a")) : failureOf(store->write("a", std::string("2")));
+            EXPECT_FALSE(limit.reached()) << "operation " << op << " waited";
+            EXPECT_EQ(failure, expected) << "operation " << op;
+        }
+        EXPECT_EQ(std::filesystem::symlink_status(file()).type(), c.type);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file().parent_path()),
+                                std::filesystem::directory_iterator()), 1) << "a temporary file was left beside it";
     }
 }
 

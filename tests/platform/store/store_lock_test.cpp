@@ -22,6 +22,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,23 @@ public:
     void SetUp() override { ASSERT_TRUE(_dir.isValid()); }
     std::filesystem::path file() const { return std::filesystem::path(_dir.path().toStdString()) / "Wallet" / "store.dat"; }
 
-    /// The store child saving in a loop into the store file; started, not yet waited for.
-    void startSaving(QProcess& child) const {
+    /// The store child saving in a loop into the store file (or `storeFile`); started, not yet
+    /// waited for.
+    void startSaving(QProcess& child, std::optional<std::filesystem::path> storeFile = std::nullopt) const {
         const std::array<uint8_t, 32> key{7};
-        child.start(ZUVO_STORE_TEST_CHILD, {"save-loop", QString::fromStdString(file().string()),
+        child.start(ZUVO_STORE_TEST_CHILD, {"save-loop", QString::fromStdString(storeFile.value_or(file()).string()),
                                             QString::fromStdString(hex::encodeBare(key)), "0"});
         ASSERT_TRUE(child.waitForStarted(10'000));
+    }
+
+    /// A second wallet started on `storeFile` finds it held and saves nothing.
+    void expectSecondWalletRefused(const std::filesystem::path& storeFile) const {
+        QProcess second;
+        startSaving(second, storeFile);
+        ASSERT_TRUE(second.waitForFinished(10'000));
+        EXPECT_EQ(second.exitCode(), 3);
+        EXPECT_EQ(second.readAllStandardError().trimmed().toStdString(), StoreLock::kAlreadyRunning);
+        EXPECT_TRUE(second.readAllStandardOutput().isEmpty()) << "it saved";
     }
 
     std::filesystem::path folder() const { return file().parent_path(); }
@@ -105,6 +117,18 @@ bool isRegularFile(int fd) {
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+/// Runs `task`, a load or save of a held store, which must fail with a FileSystemError saying
+/// that the held folder is no longer at the store's path (`cause` in its text).
+template <class T>
+void expectHeldFolderLost(QCoro::Task<T> task, const char* what, const char* cause = "while the wallet held it") {
+    try {
+        runTask(std::move(task));
+        ADD_FAILURE() << what << " went through";
+    } catch (const FileSystemError& e) {
+        EXPECT_NE(std::string(e.what()).find(cause), std::string::npos) << e.what();
+    }
+}
+
 /// The names in `folder`, sorted.
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -121,15 +145,20 @@ TEST_F(StoreLockTest, OneHolderAtATimeAndTheStoreItselfIsNotTouched) {
     EXPECT_TRUE(std::filesystem::is_directory(file().parent_path()));
     EXPECT_FALSE(std::filesystem::exists(file())) << "taking the lock reads and writes nothing of the store";
     EXPECT_TRUE(std::filesystem::is_empty(folder())) << "the lock leaves no file of its own";
-    EXPECT_TRUE(StoreLock::heldHere(file()));
-    EXPECT_TRUE(StoreLock::heldHere(file().parent_path() / ".." / "Wallet" / "store.dat"));
-    EXPECT_TRUE(SecureStoreFile(file(), std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{})).heldExclusively());
-    EXPECT_FALSE(StoreLock::heldHere(file().string() + "2"));
+    const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{});
+    const auto heldAt = [&](const std::filesystem::path& path) {
+        return SecureStoreFile(path, protector).heldExclusively();
+    };
+    EXPECT_TRUE(heldAt(file()));
+    EXPECT_TRUE(heldAt(file().parent_path() / ".." / "Wallet" / "store.dat"));
+    EXPECT_FALSE(heldAt(file().string() + "2"));
+    const SecureStoreFile store(file(), protector);
+    EXPECT_TRUE(store.heldExclusively());
 
     EXPECT_FALSE(StoreLock::tryAcquire(file())) << "a second lock, even in this process";
     lock.reset();
-    EXPECT_FALSE(StoreLock::heldHere(file()));
-    EXPECT_FALSE(SecureStoreFile(file(), std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{})).heldExclusively());
+    EXPECT_FALSE(heldAt(file()));
+    EXPECT_FALSE(store.heldExclusively()) << "a store that kept to the lock is still held after its release";
     EXPECT_TRUE(StoreLock::tryAcquire(file()));
 }
 
@@ -241,20 +270,12 @@ TEST_F(StoreLockTest, AFolderRemovedRenamedOrReplacedUnderTheHolderFailsEachSave
     ASSERT_TRUE(lock);
     SecureStoreFile store(file(), protector);
     runTask(store.write("accounts_list", std::string("[]")));
-    const auto expectFileSystemError = [](auto task, const char* what) {
-        try {
-            runTask(std::move(task));
-            ADD_FAILURE() << what << " went through";
-        } catch (const FileSystemError& e) {
-            EXPECT_NE(std::string(e.what()).find("while the wallet held it"), std::string::npos) << e.what();
-        }
-    };
 
     // Renamed: the save fails, no folder is made where it was, nothing is written anywhere.
     const std::filesystem::path moved = folder().parent_path() / "Wallet-moved";
     std::filesystem::rename(folder(), moved);
-    expectFileSystemError(store.write("has_seen_splash", std::string("true")), "a save after a rename");
-    expectFileSystemError(store.read("accounts_list"), "a read after a rename");
+    expectHeldFolderLost(store.write("has_seen_splash", std::string("true")), "a save after a rename");
+    expectHeldFolderLost(store.read("accounts_list"), "a read after a rename");
     EXPECT_FALSE(std::filesystem::exists(folder()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(moved), std::filesystem::directory_iterator()), 1);
 
@@ -266,14 +287,73 @@ TEST_F(StoreLockTest, AFolderRemovedRenamedOrReplacedUnderTheHolderFailsEachSave
     // Replaced by a new, empty folder of the same name: still refused, the new one left empty.
     std::filesystem::rename(folder(), moved);
     std::filesystem::create_directory(folder());
-    expectFileSystemError(store.write("active_account_id", std::string("1")), "a save into a replaced folder");
+    expectHeldFolderLost(store.write("active_account_id", std::string("1")), "a save into a replaced folder");
     EXPECT_TRUE(std::filesystem::is_empty(folder()));
 
     // Removed: refused, and not made again.
     std::filesystem::remove_all(folder());
     std::filesystem::remove_all(moved);
-    expectFileSystemError(store.write("active_account_id", std::string("1")), "a save after a removal");
+    expectHeldFolderLost(store.write("active_account_id", std::string("1")), "a save after a removal");
     EXPECT_FALSE(std::filesystem::exists(folder()));
+}
+
+// The held folder moved away and a link put at its path to another folder: that folder is not
+// the held one, whatever the path resolves to now. Each load and save fails as for a folder put
+// in its place, the other folder gets nothing, and the held folder keeps its store as it was and
+// its lock, against this process and any other.
+TEST_F(StoreLockTest, AFolderPathLinkedToAnotherFolderFailsEachLoadAndSaveAndTheHeldFolderStaysHeld) {
+    const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{6});
+    const auto lock = StoreLock::tryAcquire(file());
+    ASSERT_TRUE(lock);
+    SecureStoreFile store(file(), protector);
+    runTask(store.write("accounts_list", std::string("[]")));
+    const std::string before = contents(file());
+
+    const std::filesystem::path moved = root() / "Wallet-moved";
+    const std::filesystem::path other = root() / "Other";
+    std::filesystem::rename(folder(), moved);
+    std::filesystem::create_directory(other);
+    std::filesystem::create_directory_symlink(other, folder());
+    expectHeldFolderLost(store.write("has_seen_splash", std::string("true")), "a save through the link",
+                         "was replaced while the wallet held it");
+    expectHeldFolderLost(store.read("accounts_list"), "a read through the link",
+                         "was replaced while the wallet held it");
+    EXPECT_TRUE(std::filesystem::is_empty(other)) << "the other folder got " << namesIn(other).front();
+    EXPECT_EQ(namesIn(moved), std::vector<std::string>{"store.dat"}) << "a stray temporary file";
+    EXPECT_EQ(contents(moved / "store.dat"), before) << "the held store changed";
+    EXPECT_TRUE(store.heldExclusively());
+
+    EXPECT_FALSE(StoreLock::tryAcquire(moved / "store.dat")) << "a second lock of the held folder, in this process";
+    expectSecondWalletRefused(moved / "store.dat");
+}
+
+// The held folder moved away and a link put at its path back to it: that is the held folder.
+// Loads and saves go on in it, through the lock's descriptor, nothing is written anywhere else,
+// and it stays held, by the path that leads through the link too.
+TEST_F(StoreLockTest, AFolderPathLinkedBackToTheMovedHeldFolderGoesOnInThatFolder) {
+    const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{8});
+    const auto lock = StoreLock::tryAcquire(file());
+    ASSERT_TRUE(lock);
+    SecureStoreFile store(file(), protector);
+    runTask(store.write("accounts_list", std::string("[]")));
+    runTask(store.write("acc_mnemonic_1", std::string("kept until the user deletes it")));
+
+    const std::filesystem::path moved = root() / "Wallet-moved";
+    std::filesystem::rename(folder(), moved);
+    std::filesystem::create_directory_symlink(moved, folder());
+    runTask(store.write("has_seen_splash", std::string("true")));
+    EXPECT_EQ(runTask(store.read("accounts_list")), "[]");
+    EXPECT_EQ(runTask(store.read("acc_mnemonic_1")), "kept until the user deletes it");
+    EXPECT_EQ(runTask(store.read("has_seen_splash")), "true");
+    EXPECT_TRUE(store.heldExclusively());
+
+    EXPECT_EQ(namesIn(root()), (std::vector<std::string>{"Wallet", "Wallet-moved"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder()));
+    EXPECT_EQ(namesIn(moved), std::vector<std::string>{"store.dat"}) << "a stray temporary file";
+    SecureStoreFile movedStore(moved / "store.dat", protector);
+    EXPECT_EQ(runTask(movedStore.read("has_seen_splash")), "true") << "the save landed elsewhere";
+
+    expectSecondWalletRefused(file());
 }
 
 TEST_F(StoreLockTest, TheFolderIsListedThroughADescriptorClosedOnExec) {
@@ -303,7 +383,7 @@ TEST_F(StoreLockTest, AFolderSwappedWhileASaveFlushesGetsNothingAndThatSaveFails
         /// What happens to the held folder, at `held`, while the save flushes; `moved` is free.
         std::function<void(const std::filesystem::path& held, const std::filesystem::path& moved)> swap;
         bool heldMoved;  ///< the held folder is at `moved` afterwards
-        bool newFolder;  ///< a new folder is at the held one's path afterwards
+        bool newFolder;  ///< a new folder (or a link to one) is at the held one's path afterwards
     };
     const std::vector<Case> cases = {
         {"replaced by a new folder",
@@ -314,6 +394,13 @@ TEST_F(StoreLockTest, AFolderSwappedWhileASaveFlushesGetsNothingAndThatSaveFails
          true, true},
         {"renamed away", [](const auto& held, const auto& moved) { std::filesystem::rename(held, moved); }, true, false},
         {"removed", [](const auto& held, const auto&) { std::filesystem::remove_all(held); }, false, false},
+        {"turned into a link to another folder",
+         [](const auto& held, const auto& moved) {
+             std::filesystem::rename(held, moved);
+             std::filesystem::create_directory(held.parent_path() / "Other");
+             std::filesystem::create_directory_symlink(held.parent_path() / "Other", held);
+         },
+         true, true},
     };
     const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{9});
     for (const auto& c : cases) {

@@ -548,8 +548,17 @@ TEST_F(AccountsKeyboardTest, EachCardIsAStopWithARingBeforeItsButtonsAndSpaceOrE
         }
     }
 
+    // From the back arrow down the page: the cards, then "Add Account".
+    QWidget* add = findButton(&wallet.app(), "Add Account");
+    for (QAbstractButton* button : card("Third")->findChildren<QAbstractButton*>()) {
+        EXPECT_LT(at(button), at(add)) << describeWidget(button) << " comes after \"Add Account\"";
+    }
+    EXPECT_LT(at(add), static_cast<long>(order.size()));
+
     // Space on a card does what a tap does; so does Enter. The screen stays, the card keeps the focus.
-    for (const auto& [name, key] : {std::pair{"First", Qt::Key_Space}, std::pair{"Second", Qt::Key_Return}}) {
+    for (const auto& press : {std::pair{"First", Qt::Key_Space}, std::pair{"Second", Qt::Key_Return}}) {
+        const char* name = press.first;
+        const Qt::Key key = press.second;
         SCOPED_TRACE(name);
         ASSERT_TRUE(tabTo(card(name))) << describeWidget(focusedWidget());
         pressKey(key);
@@ -563,6 +572,26 @@ TEST_F(AccountsKeyboardTest, EachCardIsAStopWithARingBeforeItsButtonsAndSpaceOrE
         EXPECT_EQ(wallet.navigator().depth(), 2) << "a key is a single tap, not a double one";
     }
     saveScreenshot(&wallet.app(), "core_accounts_focused_card");
+}
+
+TEST_F(AccountsKeyboardTest, TheScreenOpensOnTheCardWhosePhraseWaitsElseOnTheActiveOne) {
+    // Opened from Home: the active card, not the back arrow.
+    ASSERT_TRUE(focusSettlesOn([&] { return card("Third"); })) << describeWidget(focusedWidget());
+    wallet.navigator().pop();
+    settle();
+
+    // Opened to show a new account's phrase once: its card, where Space selects rather than leaves.
+    const WalletAccount second = accounts().accounts()[1];
+    accounts().markMnemonicForReveal(second.id, "a phrase waiting to be saved");
+    ASSERT_NE(openAccounts(), nullptr);
+    ASSERT_TRUE(focusSettlesOn([&] { return card("Second"); })) << describeWidget(focusedWidget());
+    EXPECT_TRUE(hasLabel(card("Second"), "a phrase waiting to be saved"));
+    saveScreenshot(&wallet.app(), "core_accounts_opened_on_the_waiting_phrase");
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return wallet.store.peek("active_account_id") == second.id; }));
+    settle();
+    EXPECT_EQ(wallet.navigator().depth(), 2);
+    EXPECT_TRUE(hasLabel(card("Second"), "a phrase waiting to be saved"));
 }
 
 TEST_F(AccountsKeyboardTest, AfterARedrawTheFocusIsOnTheSameControlOfTheCardOrTheNextNeverTheBackArrow) {

@@ -118,6 +118,24 @@ void AccountsScreen::build() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
     render();
+    // The keyboard starts on the accounts, not on the back arrow, where one key would leave the
+    // screen and a phrase it shows once: on the card whose phrase waits, else the active one.
+    afterFirstFrame([this] {
+        const QWidget* focused = window()->focusWidget();
+        if (focused && _list->isAncestorOf(focused)) return;
+        const auto active = _accounts->activeAccount();
+        QWidget* target = nullptr;
+        for (QWidget* card : _list->findChildren<QWidget*>("accountCard", Qt::FindDirectChildrenOnly)) {
+            if (card->isHidden()) continue;
+            const std::string id = card->property("accountId").toString().toStdString();
+            if (_accounts->getPendingRevealMnemonic(id)) {
+                target = card;
+                break;
+            }
+            if (active && active->id == id) target = card;
+        }
+        if (target && ui::isInSight(target)) target->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void AccountsScreen::render() {
@@ -149,6 +167,15 @@ void AccountsScreen::render() {
     }
     _listLayout->addSpacing(88);  // room above the floating button
     _listLayout->addStretch(1);
+    // Tab goes from the back arrow through the cards, each before its buttons, to "Add Account".
+    if (!cards.empty()) {
+        QWidget* last = _listLayout->itemAt(static_cast<int>(cards.size()) - 1)->widget();
+        QWidget* lastStop = last;
+        for (QWidget* w = last->nextInFocusChain(); w != last && last->isAncestorOf(w); w = w->nextInFocusChain()) {
+            if (w->focusPolicy() & Qt::TabFocus) lastStop = w;
+        }
+        QWidget::setTabOrder(lastStop, _addButton);
+    }
     if (focus) _restoreCardFocus(*focus, shownBefore, cards);
 }
 

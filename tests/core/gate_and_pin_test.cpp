@@ -632,6 +632,31 @@ bool typingGoesInto(QLineEdit* field) {
     return field != nullptr && spinUntil([&] { return QApplication::focusWidget() == field; }, 5'000);
 }
 
+/// A sensitive action started on a page of its own, and how it ended.
+struct SensitiveAction {
+    std::optional<AuthResult> result;
+    std::optional<QCoro::Task<>> task;
+};
+
+/// From `unlock` (PIN "2468", a device that refuses): unlocks with the PIN, then starts a
+/// sensitive action on a new page; gives the PIN prompt it opens, or null.
+QDialog* unlockAndOpenThePrompt(WalletHarness& wallet, PinUnlockScreen* unlock, SensitiveAction& action) {
+    QLineEdit* field = findField(unlock, "PIN");
+    field->clear();
+    typeInto(field, "2468");
+    click(findButton(unlock, "Unlock"));
+    if (wallet.waitFor<StubHomeScreen>() == nullptr) return nullptr;
+    auto* caller = new StubHomeScreen;
+    wallet.navigator().push(caller);
+    settle();
+    action.task.emplace([](platform::ui::Screen* screen, std::optional<AuthResult>& out) -> QCoro::Task<> {
+        out = co_await authenticateWalletForSensitiveAction(screen, "Authenticate to view seed phrase");
+    }(caller, action.result));
+    QDialog* prompt = nullptr;
+    spinUntil([&] { return (prompt = openDialog()) != nullptr; }, 5'000);
+    return prompt;
+}
+
 TEST(FocusOnOpen, EveryScreenAndDialogThatAsksForTextOpensWithItsFirstFieldFocused) {
     {
         // First run: PIN set-up, then the first account.
@@ -659,21 +684,12 @@ TEST(FocusOnOpen, EveryScreenAndDialogThatAsksForTextOpensWithItsFirstFieldFocus
         auto* unlock = wallet.waitFor<PinUnlockScreen>();
         ASSERT_NE(unlock, nullptr);
         EXPECT_TRUE(typingGoesInto(findField(unlock, "PIN"))) << "Unlock";
-        typeInto(findField(unlock, "PIN"), "2468");
-        click(findButton(unlock, "Unlock"));
-        ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
-        auto* caller = new StubHomeScreen;
-        wallet.navigator().push(caller);
-        settle();
-        std::optional<AuthResult> result;
-        auto task = [](platform::ui::Screen* screen, std::optional<AuthResult>& out) -> QCoro::Task<> {
-            out = co_await authenticateWalletForSensitiveAction(screen, "Authenticate to view seed phrase");
-        }(caller, result);
-        QDialog* prompt = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; }, 5'000));
+        SensitiveAction action;
+        QDialog* prompt = unlockAndOpenThePrompt(wallet, unlock, action);
+        ASSERT_NE(prompt, nullptr);
         EXPECT_TRUE(typingGoesInto(findField(prompt, "PIN"))) << "Enter PIN";
         click(findButton(prompt, "Cancel"));
-        ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+        ASSERT_TRUE(spinUntil([&] { return action.result.has_value(); }));
     }
 }
 
@@ -699,24 +715,13 @@ TEST(PinMask, EveryPinFieldShowsOneBulletPerCharacter) {
     wallet.start();
     auto* unlock = wallet.waitFor<PinUnlockScreen>();
     ASSERT_NE(unlock, nullptr);
-    QLineEdit* unlockField = findField(unlock, "PIN");
-    expectBullets(unlockField, "Unlock");
-    unlockField->clear();
-    typeInto(unlockField, "2468");
-    click(findButton(unlock, "Unlock"));
-    ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
-    auto* caller = new StubHomeScreen;
-    wallet.navigator().push(caller);
-    settle();
-    std::optional<AuthResult> result;
-    auto task = [](platform::ui::Screen* screen, std::optional<AuthResult>& out) -> QCoro::Task<> {
-        out = co_await authenticateWalletForSensitiveAction(screen, "Authenticate to view seed phrase");
-    }(caller, result);
-    QDialog* prompt = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; }, 5'000));
+    expectBullets(findField(unlock, "PIN"), "Unlock");
+    SensitiveAction action;
+    QDialog* prompt = unlockAndOpenThePrompt(wallet, unlock, action);
+    ASSERT_NE(prompt, nullptr);
     expectBullets(findField(prompt, "PIN"), "Enter PIN");
     click(findButton(prompt, "Cancel"));
-    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return action.result.has_value(); }));
 }
 
 // ---- Background auto-lock ----

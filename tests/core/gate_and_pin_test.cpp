@@ -188,15 +188,31 @@ TEST(StartUpTest, AStoreFileThatCannotBeOpenedEndsStartUpAndIsLeftAlone) {
     EXPECT_EQ(exitCode, 1);
 }
 
-TEST(StartUpTest, TheMessageCarriesTheErrorTextAndStandardErrorTheSame) {
-    WalletHarness wallet;
-    wallet.store.put("accounts_list", "{}");
+/// What a start-up that fails tells: its message's texts and what went to standard error.
+struct FailedStart {
+    std::string said;
+    std::string standardError;
+};
+
+/// Starts `wallet`, which must fail to start; reads and closes its message.
+FailedStart failedStartOf(WalletHarness& wallet) {
     WalletLauncher launcher(wallet.services(), {});
     ::testing::internal::CaptureStderr();
     launcher.start();
     const bool shown = spinUntil([&] { return launcher.failureBox() != nullptr; });
-    const std::string standardError = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(shown);
+    FailedStart told{{}, ::testing::internal::GetCapturedStderr()};
+    EXPECT_TRUE(shown) << "start-up went on";
+    if (!shown) return told;
+    told.said = labelTexts(launcher.failureBox()).join("\n").toStdString();
+    launcher.failureBox()->accept();
+    settle();
+    return told;
+}
+
+TEST(StartUpTest, TheMessageCarriesTheErrorTextAndStandardErrorTheSame) {
+    WalletHarness wallet;
+    wallet.store.put("accounts_list", "{}");
+    const FailedStart told = failedStartOf(wallet);
     std::string expected;
     try {
         wallet.store.clearCalls();
@@ -205,12 +221,9 @@ TEST(StartUpTest, TheMessageCarriesTheErrorTextAndStandardErrorTheSame) {
         expected = platform::errors::errorText(e);
     }
     ASSERT_FALSE(expected.empty());
-    const QString said = labelTexts(launcher.failureBox()).join("\n");
-    const QString message = "The wallet could not start.\n\n" + QString::fromStdString(expected);
-    EXPECT_TRUE(said.contains(message)) << said.toStdString();
-    EXPECT_EQ(standardError.rfind(message.toStdString() + "\n", 0), 0u) << standardError;
-    launcher.failureBox()->accept();
-    settle();
+    const std::string message = "The wallet could not start.\n\n" + expected;
+    EXPECT_NE(told.said.find(message), std::string::npos) << told.said;
+    EXPECT_EQ(told.standardError.rfind(message + "\n", 0), 0u) << told.standardError;
 }
 
 TEST(StartUpTest, AnUnreadableAccountListIsToldByItsCauseNeverByWhatItHolds) {
@@ -237,21 +250,13 @@ TEST(StartUpTest, AnUnreadableAccountListIsToldByItsCauseNeverByWhatItHolds) {
         SCOPED_TRACE(c.what);
         WalletHarness wallet;
         wallet.store.put("accounts_list", c.list);
-        WalletLauncher launcher(wallet.services(), {});
-        ::testing::internal::CaptureStderr();
-        launcher.start();
-        const bool shown = spinUntil([&] { return launcher.failureBox() != nullptr; });
-        const std::string standardError = ::testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(shown);
-        const std::string said = labelTexts(launcher.failureBox()).join("\n").toStdString();
-        for (const std::string& text : {said, standardError}) {
+        const FailedStart told = failedStartOf(wallet);
+        for (const std::string& text : {told.said, told.standardError}) {
             EXPECT_NE(text.find(c.cause), std::string::npos) << text;
             EXPECT_EQ(text.find("Ada"), std::string::npos) << text;
             EXPECT_EQ(text.find(address.substr(0, 8)), std::string::npos) << text;
             EXPECT_EQ(text.find("last read"), std::string::npos) << text;
         }
-        launcher.failureBox()->accept();
-        settle();
     }
 }
 

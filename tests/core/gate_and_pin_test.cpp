@@ -384,7 +384,7 @@ protected:
 
     QDialog* waitForPrompt() {
         QDialog* dialog = nullptr;
-        spinUntil([&] { return (dialog = openDialog()) != nullptr; }, 5'000);
+        spinUntil([&] { return (dialog = openDialog()) != nullptr; });
         return dialog;
     }
 
@@ -521,7 +521,7 @@ TEST(OnThisPlatform, TheUnlockScreenAndEverySensitiveActionAskForThePin) {
             out = co_await authenticateWalletForSensitiveAction(screen, "Authenticate to send ZUVO");
         }(caller, result);
         QDialog* prompt = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; }, 5'000)) << "the PIN is asked for";
+        ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; })) << "the PIN is asked for";
         EXPECT_EQ(prompt->windowTitle(), "Enter PIN");
         typeInto(findField(prompt, "PIN"), pin);
         click(findButton(prompt, "OK"));
@@ -628,7 +628,7 @@ TEST(FocusOnOpen, EveryScreenAndDialogThatAsksForTextOpensWithItsFirstFieldFocus
             out = co_await authenticateWalletForSensitiveAction(screen, "Authenticate to view seed phrase");
         }(caller, result);
         QDialog* prompt = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; }, 5'000));
+        ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; }));
         EXPECT_TRUE(typingGoesInto(findField(prompt, "PIN"))) << "Enter PIN";
         click(findButton(prompt, "Cancel"));
         ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));

@@ -233,8 +233,8 @@ TEST(SystemClock, SinceBootCountsTheTimeTheMonotonicClockLeavesOut) {
     {
         QProcess probe;
         probe.start("unshare", inNamespace + QStringList{"true"});
-        if (!probe.waitForStarted(10'000)) GTEST_SKIP() << "unshare cannot be run here: " << probe.errorString().toStdString();
-        if (!probe.waitForFinished(10'000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        if (!probe.waitForStarted(30'000)) GTEST_SKIP() << "unshare cannot be run here: " << probe.errorString().toStdString();
+        if (!probe.waitForFinished(30'000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
             GTEST_SKIP() << "no time namespace can be made here (it takes root and a kernel with time namespaces): "
                          << probe.readAllStandardError().trimmed().toStdString();
         }

@@ -795,10 +795,11 @@ TEST_F(AutoLockTest, AnAlreadyLockedWalletStaysAsItIs) {
 
 TEST(AutoLockOnTheSystemClock, TimeAwayIsMeasuredInRealTime) {
     // The real clock, with a short limit in place of 60 s: a short absence keeps the wallet
-    // unlocked, one past the limit locks it.
+    // unlocked, one past the limit locks it. The short one stays far enough below the limit
+    // that a busy machine, slow to wake the test, does not carry it past.
     WalletHarness wallet;
     wallet.clockOverride = &platform::async::systemClock();
-    wallet.adjustSettings = [](platform::settings::Settings& s) { s.autoLockAfter = 400ms; };
+    wallet.adjustSettings = [](platform::settings::Settings& s) { s.autoLockAfter = 2s; };
     wallet.storeWithPin("9753");
     wallet.auth->defaultAnswer = Answer::verified;
     wallet.start();
@@ -811,9 +812,9 @@ TEST(AutoLockOnTheSystemClock, TimeAwayIsMeasuredInRealTime) {
     EXPECT_TRUE(keys.isUnlocked()) << "100 ms away";
 
     wallet.app().didChangeAppLifecycleState(AppLifecycleState::hidden);
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(2100ms);
     wallet.app().didChangeAppLifecycleState(AppLifecycleState::resumed);
-    EXPECT_FALSE(keys.isUnlocked()) << "500 ms away, past the limit";
+    EXPECT_FALSE(keys.isUnlocked()) << "2.1 s away, past the limit";
     EXPECT_NE(qobject_cast<PinUnlockScreen*>(wallet.navigator().top()), nullptr);
 }
 

@@ -655,7 +655,9 @@ TEST_F(OperationsTest, LeavingWhileTheRecheckReadsAsksForNothing) {
     plantPage(0x41);
     open();
     fillReward("5", validator(0x41), "0");
-    rig.node.script("chain_getFinalizedHead", NodeScript::delayed(400ms), 1);
+    FakeClock nodeClock;
+    rig.node.setClock(&nodeClock);
+    rig.node.script("chain_getFinalizedHead", NodeScript::delayed(1s), 1);
     const size_t heads = rig.node.count("chain_getFinalizedHead");
     click(rig.button("Recheck, review and claim once"));
     ASSERT_TRUE(spinUntil([&] { return rig.node.count("chain_getFinalizedHead") > heads; }));
@@ -663,7 +665,8 @@ TEST_F(OperationsTest, LeavingWhileTheRecheckReadsAsksForNothing) {
     settle(20);
     // The page reads as eligible once the head arrives, but for a screen that is gone nothing is
     // asked, priced or shown.
-    spinUntil([] { return false; }, 800);
+    nodeClock.advance(1s);
+    rig.waitUntilAtRest();
     settle(20);
     EXPECT_TRUE(rig.auth->reasons.empty());
     EXPECT_EQ(rig.node.count("payment_queryInfo"), 0u);
@@ -726,6 +729,8 @@ TEST_F(SubmissionTest, TheClaimIsSignedOnceWatchedToFinalityAndVerified) {
     rig.node.setClock(&nodeClock);
     blocks->pause = 1s;
     claim();
+    // Signed and sent, however long that took: the notices wait on the node's clock.
+    ASSERT_TRUE(spinUntil([&] { return rig.node.submittedExtrinsics().size() == 1; }));
     std::vector<QString> seen;
     for (int step = 0; step < 10 && screen()->busy(); ++step) {
         spinUntil([&] { return seen.empty() || banner(rig) != seen.back(); }, 2'000);

@@ -490,6 +490,48 @@ TEST_F(SensitiveAuthTest, APromptTakenAwayWithItsScreenAnswersNothing) {
     EXPECT_TRUE(wallet.snackBars().isEmpty());
 }
 
+/// Runs the PIN prompt over `caller`; `answer` is set when it closes.
+QCoro::Task<> promptForPin(platform::ui::Screen* caller, std::optional<std::optional<std::string>>& answer) {
+    auto prompting = showPinPrompt(caller, "Authenticate to view seed phrase");
+    answer = co_await std::move(prompting);
+}
+
+TEST_F(SensitiveAuthTest, EnterInThePromptsFieldPressesOkAndEnterOnAFocusedCancelCancels) {
+    // At the keyboard alone. From the PIN field Enter is the prompt's "OK", with the PIN as typed
+    // less the white space around it; on a focused "Cancel" it cancels, and "OK", the prompt's
+    // default, is not pressed.
+    struct Case {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool onCancel;
+        std::optional<std::string> answer;
+    };
+    const Case cases[] = {
+        {"Return in the field", Qt::Key_Return, Qt::NoModifier, false, "8642"},
+        {"keypad Enter in the field", Qt::Key_Enter, Qt::KeypadModifier, false, "8642"},
+        {"Return on Cancel", Qt::Key_Return, Qt::NoModifier, true, std::nullopt},
+        {"keypad Enter on Cancel", Qt::Key_Enter, Qt::KeypadModifier, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<std::optional<std::string>> answer;
+        QCoro::Task<> prompting = promptForPin(caller, answer);
+        QDialog* prompt = waitForPrompt();
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(prompt, "PIN"); }))
+            << describeWidget(focusedWidget());
+        typeKeys(" 8642 ");
+        if (c.onCancel) {
+            ASSERT_TRUE(tabTo(findButton(prompt, "Cancel"))) << describeWidget(focusedWidget());
+        }
+        pressKey(c.key, c.modifiers);
+        ASSERT_TRUE(spinUntil([&] { return answer.has_value(); })) << "the prompt is still open";
+        EXPECT_EQ(*answer, c.answer);
+        giveActivationBack();
+    }
+}
+
 TEST(OnThisPlatform, TheUnlockScreenAndEverySensitiveActionAskForThePin) {
     DebugLines debug;
     WalletHarness wallet;

@@ -13,7 +13,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTextBlock>
@@ -368,9 +367,10 @@ TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {
 namespace zuvo::platform::ui {
 namespace {
 
-// Enter presses a focused button as Space does, whatever its kind; in a dialog, Enter in a field
-// is the dialog's: its default button answers.
-TEST(EnterTest, EnterPressesTheFocusedButtonAndADialogKeepsItForItsDefault) {
+// Enter presses a focused button as Space does, whatever its kind. In a dialog Enter is the
+// dialog's (its default button, or the focused one that stands in for it): the core's tests of
+// the PIN prompt press it there.
+TEST(EnterTest, EnterPressesTheFocusedButton) {
     applyTheme(*qApp);
     QWidget window;
     auto* column = new QVBoxLayout(&window);
@@ -396,26 +396,6 @@ TEST(EnterTest, EnterPressesTheFocusedButtonAndADialogKeepsItForItsDefault) {
             QObject::disconnect(connection);
         }
     }
-
-    QDialog dialog(&window);
-    auto* rows = new QVBoxLayout(&dialog);
-    auto* field = new TextField("PIN", &dialog);
-    auto* cancel = new TextButton("Cancel", &dialog);
-    auto* ok = new FilledButton("OK", &dialog);
-    ok->setDefault(true);
-    rows->addWidget(field);
-    rows->addWidget(cancel);
-    rows->addWidget(ok);
-    int cancelled = 0, accepted = 0;
-    QObject::connect(cancel, &QAbstractButton::clicked, [&] { ++cancelled; });
-    QObject::connect(ok, &QAbstractButton::clicked, [&] { ++accepted; });
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    field->edit()->setFocus();
-    QTest::keyClick(field->edit(), Qt::Key_Return);
-    EXPECT_EQ(accepted, 1);
-    EXPECT_EQ(cancelled, 0);
 }
 
 } // namespace

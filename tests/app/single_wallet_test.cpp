@@ -99,11 +99,17 @@ TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlock
     QProcess first;
     first.setProcessEnvironment(walletEnvironment(home.path(), false));
     first.start(ZUVO_WALLET_PROGRAM, {});
-    ASSERT_TRUE(first.waitForStarted(10'000));
+    ASSERT_TRUE(first.waitForStarted(30'000));
     ASSERT_TRUE(zuvo::testing::spinUntil([&] { return holdsAFlock(first.processId()); }, 30'000));
-    // Its one read of the store, then quiet.
-    ASSERT_TRUE(zuvo::testing::spinUntil([&] { return watch.touched(); }, 30'000));
-    while (zuvo::testing::spinUntil([&] { return watch.touched(); }, 300)) {
+    // Its one read of the store, then quiet: it has said why it could not start, and then shows
+    // its message.
+    QByteArray firstSaid;
+    ASSERT_TRUE(zuvo::testing::spinUntil([&] {
+        firstSaid += first.readAllStandardError();
+        return firstSaid.contains("The wallet could not start.");
+    }, 30'000)) << firstSaid.toStdString();
+    ASSERT_TRUE(watch.touched()) << "the store was never read";
+    while (watch.touched()) {
     }
     EXPECT_FALSE(fs::exists(leftover)) << "the holder removes the leftovers of saves cut short";
     {
@@ -120,7 +126,7 @@ TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlock
     QProcess second;
     second.setProcessEnvironment(walletEnvironment(home.path(), false));
     second.start(ZUVO_WALLET_PROGRAM, {});
-    ASSERT_TRUE(second.waitForStarted(10'000));
+    ASSERT_TRUE(second.waitForStarted(30'000));
     QByteArray said;
     ASSERT_TRUE(zuvo::testing::spinUntil([&] {
         said += second.readAllStandardError();
@@ -129,7 +135,7 @@ TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlock
     // It waits for its message to be read; its store was never opened.
     EXPECT_EQ(second.state(), QProcess::Running);
     second.kill();
-    ASSERT_TRUE(second.waitForFinished(10'000));
+    ASSERT_TRUE(second.waitForFinished(30'000));
     EXPECT_FALSE(said.contains("could not start")) << said.toStdString();
     EXPECT_FALSE(watch.touched());
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -137,7 +143,7 @@ TEST(SingleWallet, ASecondStartSaysSoBeforeTouchingTheStoreAndAKilledWalletBlock
     // The first wallet is killed: the next one takes the store and starts (a fresh store; its
     // probe ends it at its first frame).
     first.kill();
-    ASSERT_TRUE(first.waitForFinished(10'000));
+    ASSERT_TRUE(first.waitForFinished(30'000));
     fs::remove(storeFile);
     QProcess next;
     next.setProcessEnvironment(walletEnvironment(home.path(), true));
@@ -201,7 +207,7 @@ TEST(SingleWallet, AStoreFolderThatCannotBeMadeIsSaidAndTheWalletWaitsForItsMess
     QProcess wallet;
     wallet.setProcessEnvironment(walletEnvironment(home.path(), true));
     wallet.start(ZUVO_WALLET_PROGRAM, {});
-    ASSERT_TRUE(wallet.waitForStarted(10'000));
+    ASSERT_TRUE(wallet.waitForStarted(30'000));
     QByteArray said;
     ASSERT_TRUE(zuvo::testing::spinUntil([&] {
         said += wallet.readAllStandardError();
@@ -212,6 +218,6 @@ TEST(SingleWallet, AStoreFolderThatCannotBeMadeIsSaidAndTheWalletWaitsForItsMess
     said += wallet.readAllStandardError();
     EXPECT_FALSE(said.contains("first-frame")) << said.toStdString();
     wallet.kill();
-    ASSERT_TRUE(wallet.waitForFinished(10'000));
+    ASSERT_TRUE(wallet.waitForFinished(30'000));
     EXPECT_TRUE(fs::is_regular_file(fs::path(home.path().toStdString()) / "data"));
 }

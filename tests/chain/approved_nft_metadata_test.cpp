@@ -3,14 +3,18 @@
 #include "chain/hash_bytes.h"
 #include "platform/errors/errors.h"
 #include "platform/settings/settings.h"
+#include "support/fake_clock.h"
 #include "support/gateway/test_gateway.h"
 #include "support/test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,7 @@ using namespace zuvo;
 using namespace std::chrono_literals;
 using platform::errors::Error;
 using platform::settings::ApprovedNftMetadataBinding;
+using zuvo::testing::FakeClock;
 using zuvo::testing::GatewayResponse;
 using zuvo::testing::failureOf;
 using zuvo::testing::runTask;
@@ -40,7 +45,9 @@ protected:
     MetadataFetch() {
         settings = platform::settings::builtIn();
         settings.metadataGatewayOrigin = gateway.origin();
-        settings.metadataFetchPhaseTimeout = 600ms;
+        // Far beyond what a handshake or a transfer here takes, however busy the machine: no
+        // phase races these tests. The tests of the limit itself move a clock of their own.
+        settings.metadataFetchPhaseTimeout = 30s;
     }
 
     QCoro::Task<chain::VerifiedNftMetadata> resolve() const {
@@ -48,6 +55,17 @@ protected:
         chain::ApprovedNftMetadataResolver resolver(
             settings, [fetcher](std::string url, size_t length) { return fetcher->fetch(std::move(url), length); });
         return resolver.resolve("ipfs://" + kCid);
+    }
+
+    /// Runs the fetch and sets `failure` when it ends ("" for none).
+    QCoro::Task<> resolveInto(std::optional<std::string>& failure) const {
+        QCoro::Task<chain::VerifiedNftMetadata> fetching = resolve();
+        try {
+            co_await std::move(fetching);
+            failure = "";
+        } catch (const Error& e) {
+            failure = e.text();
+        }
     }
 
     std::string path() const { return "/ipfs/" + kCid; }
@@ -69,7 +87,7 @@ TEST_F(MetadataFetch, ApprovedBytesInThreeChunksWithOneGetAndTheConnectionClosed
     EXPECT_EQ(gateway.requests()[0].method, "GET");
     EXPECT_EQ(gateway.requests()[0].path, path());
     EXPECT_EQ(gateway.requests()[0].headers.at("accept"), "application/json");
-    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }));
 }
 
 struct BodyCase {
@@ -111,12 +129,11 @@ TEST_F(MetadataFetch, ABodyOfUnstatedLengthCutWithoutTheTlsCloseFailsTheLengthCh
 TEST_F(MetadataFetch, AContentLengthOffByOneIsRefusedBeforeAnyBodyByte) {
     GatewayResponse response = GatewayResponse::body(object, true);
     response.contentLength = static_cast<int64_t>(object.size()) + 1;
-    response.chunks[0].pauseBefore = 3000ms;
+    // The body would come an hour later: only a refusal on the head alone ends the fetch in time.
+    response.chunks[0].pauseBefore = 1h;
     gateway.serve(path(), response);
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(failureOf(resolve()), "Bad state: NFT metadata Content-Length is not approved.");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
-    ASSERT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return gateway.allClosed(); }));
     EXPECT_EQ(gateway.connections()[0].bodyBytesSent, 0);
 }
 
@@ -169,7 +186,7 @@ TEST_F(MetadataFetch, ManyMebibytesWithoutALengthAreStoppedEarly) {
     response.endlessBytes = 64LL * 1024 * 1024;
     gateway.serve(path(), response);
     EXPECT_EQ(failureOf(resolve()), "Bad state: NFT metadata exceeds the approved length.");
-    ASSERT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return gateway.allClosed(); }));
     EXPECT_LT(gateway.connections()[0].bodyBytesSent, 16LL * 1024 * 1024);
 }
 
@@ -180,6 +197,25 @@ TEST_F(MetadataFetch, AnUntrustedCertificateIsRefused) {
     EXPECT_TRUE(gateway.requests().empty());
 }
 
+/// The fetch with its phases on a clock that moves only when the test says so, each phase held
+/// by a limit of 600 ms: the handshake and the transfer take what real time they need, and only
+/// the silence the test means passes on the clock.
+class MetadataFetchOnTheClock : public MetadataFetch {
+protected:
+    MetadataFetchOnTheClock() {
+        settings.clock = &clock;
+        settings.metadataFetchPhaseTimeout = 600ms;
+    }
+
+    /// Lets the fetch take everything the gateway has sent; it then waits on the clock again.
+    void letTheFetchRead() {
+        ASSERT_TRUE(spinUntil([&] { return gateway.allSent(); }));
+        for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+    }
+
+    FakeClock clock;
+};
+
 struct StallCase {
     const char* name;
     bool stallHandshake;
@@ -189,7 +225,7 @@ struct StallCase {
     const char* message;
 };
 
-class MetadataFetchStalls : public MetadataFetch, public ::testing::WithParamInterface<StallCase> {};
+class MetadataFetchStalls : public MetadataFetchOnTheClock, public ::testing::WithParamInterface<StallCase> {};
 
 TEST_P(MetadataFetchStalls, AStallEndsAtTheSettingsPhaseLimit) {
     const auto& c = GetParam();
@@ -198,8 +234,23 @@ TEST_P(MetadataFetchStalls, AStallEndsAtTheSettingsPhaseLimit) {
     response.stallBeforeHead = c.stallHead;
     response.stallAfterChunks = c.stallBody;
     gateway.serve(path(), response);
-    EXPECT_EQ(failureOf(resolve()), std::string("TimeoutException after 0:00:00.600000: ") + c.message);
-    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
+    std::optional<std::string> failure;
+    QCoro::Task<> fetching = resolveInto(failure);
+    // The stall is reached: the gateway holds the connection, or has the request and has sent
+    // what comes before the stall.
+    if (c.stallHandshake) {
+        ASSERT_TRUE(spinUntil([&] { return !gateway.connections().empty(); }));
+    } else {
+        ASSERT_TRUE(spinUntil([&] { return !gateway.requests().empty(); }));
+        letTheFetchRead();
+    }
+    clock.advance(599ms);
+    letTheFetchRead();
+    ASSERT_FALSE(failure.has_value()) << "ended early: " << *failure;
+    clock.advance(1ms);
+    ASSERT_TRUE(spinUntil([&] { return failure.has_value(); }));
+    EXPECT_EQ(*failure, std::string("TimeoutException after 0:00:00.600000: ") + c.message);
+    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, MetadataFetchStalls,
@@ -208,11 +259,22 @@ INSTANTIATE_TEST_SUITE_P(Phases, MetadataFetchStalls,
                                            StallCase{"midBody", false, false, true, "The HTTPS response body stalled"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MetadataFetch, ChunksEachWithinTheLimitMayTogetherTakeLonger) {
+TEST_F(MetadataFetchOnTheClock, ChunksEachWithinTheLimitMayTogetherTakeLonger) {
+    gateway.clock = &clock;
     GatewayResponse response = GatewayResponse::body(object, false, 4);
     for (auto& chunk : response.chunks) chunk.pauseBefore = 350ms;
     gateway.serve(path(), response);
-    EXPECT_EQ(failureOf(resolve()), "");
+    std::optional<std::string> failure;
+    QCoro::Task<> fetching = resolveInto(failure);
+    ASSERT_TRUE(spinUntil([&] { return !gateway.requests().empty(); }));
+    // Four silences of 350 ms, 1.4 s in all: each one within the limit.
+    for (size_t chunk = 0; chunk < response.chunks.size(); ++chunk) {
+        letTheFetchRead();
+        ASSERT_FALSE(failure.has_value()) << "ended before chunk " << chunk << ": " << *failure;
+        clock.advance(350ms);
+    }
+    ASSERT_TRUE(spinUntil([&] { return failure.has_value(); }));
+    EXPECT_EQ(*failure, "");
 }
 
 TEST_F(MetadataFetch, PlainHttpOrUserInformationIsRefusedWithoutAConnection) {

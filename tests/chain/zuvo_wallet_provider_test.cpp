@@ -24,7 +24,8 @@ using zuvo::testing::TestNode;
 namespace json = platform::json;
 namespace rpc = platform::rpc;
 
-constexpr int kLimitMs = 5000;
+/// Far beyond what a call to the loopback node takes, however busy the machine.
+constexpr int kLimitMs = 30'000;
 const std::string kReadinessError = "Bad state: ZUVO RPC readiness check failed.";
 
 /// Every state the observers were told of, in order.

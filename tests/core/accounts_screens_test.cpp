@@ -492,7 +492,7 @@ TEST_F(AddAccountTest, AtTheKeyboardAFailedCreateLeavesTheFocusOnItsButton) {
     auto* screen = openAdd();
     ASSERT_NE(screen, nullptr);
     QApplication::setActiveWindow(&wallet.app());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app(), 30'000));
     ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(screen, "Account Name"); }))
         << describeWidget(focusedWidget());
     wallet.store.failWritesOf("accounts_list");
@@ -519,12 +519,12 @@ protected:
         add("Third");
         ASSERT_NE(openAccounts(), nullptr);
         QApplication::setActiveWindow(&wallet.app());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app(), 30'000));
     }
     QWidget* backArrow() { return wallet.shown<AccountsScreen>()->findChild<platform::ui::AppBar*>()->backButton(); }
     /// Waits for the next redraw to settle and the focus to rest on `expected`.
     bool focusSettlesOn(const std::function<QWidget*()>& expected) {
-        return spinUntil([&] { return expected() != nullptr && focusedWidget() == expected(); }, 5'000);
+        return spinUntil([&] { return expected() != nullptr && focusedWidget() == expected(); });
     }
 };
 

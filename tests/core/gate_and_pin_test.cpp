@@ -335,7 +335,10 @@ protected:
 };
 
 TEST_F(UnlockTest, DeviceAuthenticationOpensHomeWithoutTyping) {
-    openUnlock(Answer::verified);  // may already have given way to home
+    // The unlock screen gives way to home by itself: no wait for it, which may be over already.
+    wallet.auth->defaultAnswer = Answer::verified;
+    wallet.storeWithPin("1357");
+    wallet.start();
     ASSERT_NE(wallet.waitFor<StubHomeScreen>(), nullptr);
     EXPECT_EQ(wallet.auth->reasons, (std::vector<std::string>{"Authenticate to unlock ZUVO Wallet"}));
     EXPECT_TRUE(wallet.app().scope().get<KeyStore>().isUnlocked());
@@ -431,7 +434,7 @@ protected:
 
     QDialog* waitForPrompt() {
         QDialog* dialog = nullptr;
-        spinUntil([&] { return (dialog = openDialog()) != nullptr; }, 5'000);
+        spinUntil([&] { return (dialog = openDialog()) != nullptr; });
         return dialog;
     }
 
@@ -537,6 +540,48 @@ TEST_F(SensitiveAuthTest, APromptTakenAwayWithItsScreenAnswersNothing) {
     EXPECT_TRUE(wallet.snackBars().isEmpty());
 }
 
+/// Runs the PIN prompt over `caller`; `answer` is set when it closes.
+QCoro::Task<> promptForPin(platform::ui::Screen* caller, std::optional<std::optional<std::string>>& answer) {
+    auto prompting = showPinPrompt(caller, "Authenticate to view seed phrase");
+    answer = co_await std::move(prompting);
+}
+
+TEST_F(SensitiveAuthTest, EnterInThePromptsFieldPressesOkAndEnterOnAFocusedCancelCancels) {
+    // At the keyboard alone. From the PIN field Enter is the prompt's "OK", with the PIN as typed
+    // less the white space around it; on a focused "Cancel" it cancels, and "OK", the prompt's
+    // default, is not pressed.
+    struct Case {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool onCancel;
+        std::optional<std::string> answer;
+    };
+    const Case cases[] = {
+        {"Return in the field", Qt::Key_Return, Qt::NoModifier, false, "8642"},
+        {"keypad Enter in the field", Qt::Key_Enter, Qt::KeypadModifier, false, "8642"},
+        {"Return on Cancel", Qt::Key_Return, Qt::NoModifier, true, std::nullopt},
+        {"keypad Enter on Cancel", Qt::Key_Enter, Qt::KeypadModifier, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<std::optional<std::string>> answer;
+        QCoro::Task<> prompting = promptForPin(caller, answer);
+        QDialog* prompt = waitForPrompt();
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(prompt, "PIN"); }))
+            << describeWidget(focusedWidget());
+        typeKeys(" 8642 ");
+        if (c.onCancel) {
+            ASSERT_TRUE(tabTo(findButton(prompt, "Cancel"))) << describeWidget(focusedWidget());
+        }
+        pressKey(c.key, c.modifiers);
+        ASSERT_TRUE(spinUntil([&] { return answer.has_value(); })) << "the prompt is still open";
+        EXPECT_EQ(*answer, c.answer);
+        giveActivationBack();
+    }
+}
+
 TEST(OnThisPlatform, TheUnlockScreenAndEverySensitiveActionAskForThePin) {
     DebugLines debug;
     WalletHarness wallet;
@@ -568,7 +613,7 @@ TEST(OnThisPlatform, TheUnlockScreenAndEverySensitiveActionAskForThePin) {
             out = co_await authenticateWalletForSensitiveAction(screen, "Authenticate to send ZUVO");
         }(caller, result);
         QDialog* prompt = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; }, 5'000)) << "the PIN is asked for";
+        ASSERT_TRUE(spinUntil([&] { return (prompt = openDialog()) != nullptr; })) << "the PIN is asked for";
         EXPECT_EQ(prompt->windowTitle(), "Enter PIN");
         typeInto(findField(prompt, "PIN"), pin);
         click(findButton(prompt, "OK"));
@@ -634,7 +679,7 @@ TEST(OnTheStoreFile, AFirstRunKeepsEverythingInTheFileAndTheNextStartFindsIt) {
 
 /// Whether the keyboard focus is in `field` (its line edit), in the active window.
 bool typingGoesInto(QLineEdit* field) {
-    return field != nullptr && spinUntil([&] { return QApplication::focusWidget() == field; }, 5'000);
+    return field != nullptr && spinUntil([&] { return QApplication::focusWidget() == field; });
 }
 
 /// A sensitive action started on a page of its own, and how it ended.
@@ -658,7 +703,7 @@ QDialog* unlockAndOpenThePrompt(WalletHarness& wallet, PinUnlockScreen* unlock, 
         out = co_await authenticateWalletForSensitiveAction(screen, "Authenticate to view seed phrase");
     }(caller, action.result));
     QDialog* prompt = nullptr;
-    spinUntil([&] { return (prompt = openDialog()) != nullptr; }, 5'000);
+    spinUntil([&] { return (prompt = openDialog()) != nullptr; });
     return prompt;
 }
 
@@ -889,10 +934,11 @@ TEST_F(AutoLockTest, AnAlreadyLockedWalletStaysAsItIs) {
 
 TEST(AutoLockOnTheSystemClock, TimeAwayIsMeasuredInRealTime) {
     // The real clock, with a short limit in place of 60 s: a short absence keeps the wallet
-    // unlocked, one past the limit locks it.
+    // unlocked, one past the limit locks it. The short one stays far enough below the limit
+    // that a busy machine, slow to wake the test, does not carry it past.
     WalletHarness wallet;
     wallet.clockOverride = &platform::async::systemClock();
-    wallet.adjustSettings = [](platform::settings::Settings& s) { s.autoLockAfter = 400ms; };
+    wallet.adjustSettings = [](platform::settings::Settings& s) { s.autoLockAfter = 2s; };
     wallet.storeWithPin("9753");
     wallet.auth->defaultAnswer = Answer::verified;
     wallet.start();
@@ -905,9 +951,9 @@ TEST(AutoLockOnTheSystemClock, TimeAwayIsMeasuredInRealTime) {
     EXPECT_TRUE(keys.isUnlocked()) << "100 ms away";
 
     wallet.app().didChangeAppLifecycleState(AppLifecycleState::hidden);
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(2100ms);
     wallet.app().didChangeAppLifecycleState(AppLifecycleState::resumed);
-    EXPECT_FALSE(keys.isUnlocked()) << "500 ms away, past the limit";
+    EXPECT_FALSE(keys.isUnlocked()) << "2.1 s away, past the limit";
     EXPECT_NE(qobject_cast<PinUnlockScreen*>(wallet.navigator().top()), nullptr);
 }
 
@@ -919,7 +965,7 @@ TEST(PinKeyboardTest, AFailedSetUpAndAWrongPinLeaveTheFocusOnTheirButtons) {
         auto* setup = openSetup(wallet);
         ASSERT_NE(setup, nullptr);
         QApplication::setActiveWindow(&wallet.app());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app(), 30'000));
         ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(setup, "PIN"); })) << describeWidget(focusedWidget());
         wallet.store.failWritesOf("pin_verifier");
         typeKeys("2468");
@@ -941,7 +987,7 @@ TEST(PinKeyboardTest, AFailedSetUpAndAWrongPinLeaveTheFocusOnTheirButtons) {
         auto* unlock = wallet.waitFor<PinUnlockScreen>();
         ASSERT_NE(unlock, nullptr);
         QApplication::setActiveWindow(&wallet.app());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app(), 30'000));
         ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(unlock, "PIN") && wallet.auth->reasons.size() == 1; }))
             << describeWidget(focusedWidget());
         typeKeys("0000");

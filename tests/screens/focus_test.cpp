@@ -19,7 +19,7 @@ using namespace testing;
 /// Whether the keyboard focus is in the field labelled `label` of the window, in time.
 bool focusedOn(ScreensRig& rig, const QString& label) {
     QLineEdit* edit = findField(&rig.window(), label);
-    return edit != nullptr && spinUntil([&] { return QApplication::focusWidget() == edit; }, 5'000);
+    return edit != nullptr && spinUntil([&] { return QApplication::focusWidget() == edit; });
 }
 
 void back(ScreensRig& rig, platform::ui::Screen* screen) {
@@ -33,7 +33,7 @@ TEST(FocusOnOpen, SendStakingAndOperationsOpenWithTheirFirstFieldFocused) {
     rig.addTestAccount();
     rig.startAndWaitForBalance();
     QApplication::setActiveWindow(&rig.window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window(), 30'000));
 
     SendScreen* send = rig.openSend();
     ASSERT_NE(send, nullptr);

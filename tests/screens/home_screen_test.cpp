@@ -330,7 +330,7 @@ TEST(HomeScreen, LeavingSendOrStakingByTheBackButtonStartsNoPoll) {
 
         click(opened->findChild<platform::ui::AppBar*>()->backButton());
         ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
-        spinUntil([] { return false; }, 200);
+        rig.waitUntilAtRest();
         const size_t reads = rig.node.count("state_getStorage");
         rig.clock.advance(30s);
         settle(20);

@@ -40,16 +40,15 @@ protected:
         rig.refuseAuthentication();
         rig.startAndWaitForBalance();
         QApplication::setActiveWindow(&rig.window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window(), 30'000));
     }
 
     /// From Home, Tab to "Send Funds" and Space: the Send screen with its recipient focused.
     void openSendAtTheKeyboard() {
         ASSERT_TRUE(tabTo(rig.button("Send Funds"))) << describeWidget(focusedWidget());
         pressKey(Qt::Key_Space);
-        ASSERT_TRUE(spinUntil([&] { return rig.send() != nullptr && rig.send()->isVisible(); }, 5'000));
-        ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(&rig.window(), SendScreen::kRecipientLabel); },
-                              5'000))
+        ASSERT_TRUE(spinUntil([&] { return rig.send() != nullptr && rig.send()->isVisible(); }));
+        ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(&rig.window(), SendScreen::kRecipientLabel); }))
             << describeWidget(focusedWidget());
     }
 
@@ -161,13 +160,13 @@ TEST_F(KeyboardTest, ASubmittedTransferHandsTheFocusToItsDialogsOk) {
     EXPECT_EQ(answerPinAtTheKeyboard(kPin), QString::fromStdString(kSendReason));
     QDialog* dialog = waitForDialog("Transfer submitted");
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findButton(dialog, "OK"); }, 5'000))
+    ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findButton(dialog, "OK"); }))
         << describeWidget(focusedWidget());
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
     EXPECT_EQ(rig.node.submittedExtrinsics().size(), 1u);
     // Home again, on the control that opened Send.
-    ASSERT_TRUE(spinUntil([&] { return focusedWidget() == rig.button("Send Funds"); }, 5'000))
+    ASSERT_TRUE(spinUntil([&] { return focusedWidget() == rig.button("Send Funds"); }))
         << describeWidget(focusedWidget());
 }
 
@@ -176,12 +175,12 @@ TEST_F(KeyboardTest, GoingBackPutsTheFocusOnTheControlThatOpenedTheScreen) {
         SCOPED_TRACE(opener.toStdString());
         ASSERT_TRUE(tabTo(rig.button(opener))) << describeWidget(focusedWidget());
         pressKey(Qt::Key_Space);
-        ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 2; }, 5'000));
+        ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 2; }));
         auto* bar = rig.window().navigator().top()->findChild<platform::ui::AppBar*>();
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(tabTo(bar->backButton())) << describeWidget(focusedWidget());
         pressKey(Qt::Key_Space);
-        ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }, 5'000));
+        ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
         settle();
         EXPECT_EQ(focusedWidget(), rig.button(opener)) << describeWidget(focusedWidget());
     }
@@ -300,7 +299,7 @@ TEST_F(KeyboardTest, EveryTabStopOfEveryScreenIsAControlOnScreenThatShowsItsRing
 
     ASSERT_TRUE(tabTo(rig.button(kOperations))) << describeWidget(focusedWidget());
     pressKey(Qt::Key_Space);
-    ASSERT_TRUE(spinUntil([&] { return operations(rig) && focusedWidget() == field(rig, "Collection"); }, 10'000))
+    ASSERT_TRUE(spinUntil([&] { return operations(rig) && focusedWidget() == field(rig, "Collection"); }))
         << describeWidget(focusedWidget());
     expectEveryStopShowsItsRing("operations, NFT read");
     for (const char* tab : {"NFT actions", "Rewards"}) {

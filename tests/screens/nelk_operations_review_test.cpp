@@ -98,7 +98,7 @@ TEST_F(OperationsTest, WhatWasReadIsInViewUnderItsButton) {
     plantOwnedItem();
     open();
     QApplication::setActiveWindow(&rig.window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window(), 30'000));
     const auto inView = [](const QWidget* widget) {
         const QWidget* viewport = widget->parentWidget();
         while (viewport && !qobject_cast<const QScrollArea*>(viewport->parentWidget())) viewport = viewport->parentWidget();
@@ -704,7 +704,9 @@ TEST_F(OperationsTest, LeavingWhileTheRecheckReadsAsksForNothing) {
     plantPage(0x41);
     open();
     fillReward("5", validator(0x41), "0");
-    rig.node.script("chain_getFinalizedHead", NodeScript::delayed(400ms), 1);
+    FakeClock nodeClock;
+    rig.node.setClock(&nodeClock);
+    rig.node.script("chain_getFinalizedHead", NodeScript::delayed(1s), 1);
     const size_t heads = rig.node.count("chain_getFinalizedHead");
     click(rig.button("Recheck, review and claim once"));
     ASSERT_TRUE(spinUntil([&] { return rig.node.count("chain_getFinalizedHead") > heads; }));
@@ -712,7 +714,8 @@ TEST_F(OperationsTest, LeavingWhileTheRecheckReadsAsksForNothing) {
     settle(20);
     // The page reads as eligible once the head arrives, but for a screen that is gone nothing is
     // asked, priced or shown.
-    spinUntil([] { return false; }, 800);
+    nodeClock.advance(1s);
+    rig.waitUntilAtRest();
     settle(20);
     EXPECT_TRUE(rig.auth->reasons.empty());
     EXPECT_EQ(rig.node.count("payment_queryInfo"), 0u);
@@ -775,6 +778,8 @@ TEST_F(SubmissionTest, TheClaimIsSignedOnceWatchedToFinalityAndVerified) {
     rig.node.setClock(&nodeClock);
     blocks->pause = 1s;
     claim();
+    // Signed and sent, however long that took: the notices wait on the node's clock.
+    ASSERT_TRUE(spinUntil([&] { return rig.node.submittedExtrinsics().size() == 1; }));
     std::vector<QString> seen;
     for (int step = 0; step < 10 && screen()->busy(); ++step) {
         spinUntil([&] { return seen.empty() || banner(rig) != seen.back(); }, 2'000);
@@ -957,7 +962,7 @@ protected:
         plantPage(0x41);
         open();
         QApplication::setActiveWindow(&rig.window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window(), 30'000));
         ASSERT_TRUE(spinUntil([&] { return focusedWidget() == field(rig, "Collection"); }))
             << describeWidget(focusedWidget());
     }
@@ -990,7 +995,7 @@ TEST_F(KeyboardClaimTest, BothPinPromptsNameTheClaimAndAFailureOrTheEndLeavesThe
     QDialog* review = reviewDialog();
     ASSERT_NE(review, nullptr);
     // The review opens on "Cancel"; Tab leads to the signing button and to nothing in between.
-    ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findButton(review, "Cancel"); }, 5'000))
+    ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findButton(review, "Cancel"); }))
         << describeWidget(focusedWidget());
     pressKey(Qt::Key_Tab);
     ASSERT_EQ(focusedWidget(), findButton(review, "Authenticate and sign once")) << describeWidget(focusedWidget());
@@ -1025,7 +1030,7 @@ protected:
         plantOwnedItem();
         open();
         QApplication::setActiveWindow(&rig.window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window(), 30'000));
     }
 };
 

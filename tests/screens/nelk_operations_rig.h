@@ -34,7 +34,7 @@ inline NelkOperationsScreen* operations(ScreensRig& rig) {
 /// Home's operations action, then the screen once it is on top.
 inline NelkOperationsScreen* openOperations(ScreensRig& rig) {
     zuvo::testing::click(rig.button(kOperations));
-    zuvo::testing::spinUntil([&] { return operations(rig) && operations(rig)->isVisible(); }, 10'000);
+    zuvo::testing::spinUntil([&] { return operations(rig) && operations(rig)->isVisible(); });
     zuvo::testing::settle();
     return operations(rig);
 }

@@ -176,14 +176,14 @@ QAbstractButton* ScreensRig::button(const QString& textOrTooltip) {
 
 SendScreen* ScreensRig::openSend() {
     click(button("Send Funds"));
-    spinUntil([&] { return send() != nullptr && send()->isVisible(); }, 5'000);
+    spinUntil([&] { return send() != nullptr && send()->isVisible(); });
     settle();
     return send();
 }
 
 StakingScreen* ScreensRig::openStaking() {
     click(button("Staking"));
-    spinUntil([&] { return staking() != nullptr && staking()->isVisible(); }, 5'000);
+    spinUntil([&] { return staking() != nullptr && staking()->isVisible(); });
     settle();
     return staking();
 }

@@ -16,8 +16,10 @@
 #include "support/ui/ui_test_support.h"
 
 #include <QStringList>
+#include <QThreadPool>
 #include <QtGlobal>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -107,14 +109,46 @@ public:
     QString connectionRow();
     QString balanceText();
 
-    /// Moves the fake clock in steps of `step` until `done` holds or `limit` passed on it.
+    /// Moves the fake clock in steps of `step` until `done` holds or `limit` passed on it. Each
+    /// step waits until the wallet's real work has come to rest, so that a busy machine does not
+    /// spend the fake time before the wallet waits on it; past the limit the real work still
+    /// gets as long as it takes. `done` only looks: it runs no event loop of its own.
     template <class Pred>
     bool advanceUntil(Pred done, std::chrono::milliseconds step, std::chrono::milliseconds limit) {
         for (std::chrono::milliseconds passed{0}; passed <= limit; passed += step) {
-            if (zuvo::testing::spinUntil(done, 300)) return true;
+            if (doneOrAtRest(done)) return true;
             clock.advance(step);
         }
-        return zuvo::testing::spinUntil(done, 300);
+        return zuvo::testing::spinUntil(done);
+    }
+
+    /// Runs the event loop until `done` holds (true) or the wallet waits on nothing but the fake
+    /// clock (false): for 200 ms the node got no request, the loop never stopped long (no long
+    /// computation ran on it) and no PIN was being worked out on the thread pool.
+    template <class Pred>
+    bool doneOrAtRest(Pred done) {
+        using Steady = std::chrono::steady_clock;
+        auto restSince = Steady::now();
+        auto lastTurn = restSince;
+        size_t requests = node.requests().size();
+        bool finished = false;
+        zuvo::testing::spinUntil([&] {
+            if ((finished = done())) return true;
+            const auto now = Steady::now();
+            if (node.requests().size() != requests || now - lastTurn > std::chrono::milliseconds(50) ||
+                QThreadPool::globalInstance()->activeThreadCount() > 0) {
+                requests = node.requests().size();
+                restSince = now;
+            }
+            lastTurn = now;
+            return now - restSince >= std::chrono::milliseconds(200);
+        });
+        return finished;
+    }
+
+    /// Runs the event loop until the wallet waits on nothing but the fake clock.
+    void waitUntilAtRest() {
+        doneOrAtRest([] { return false; });
     }
 
     zuvo::testing::FakeClock clock;

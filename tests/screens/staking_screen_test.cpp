@@ -465,7 +465,7 @@ TEST(StakingBond, BondOrBondExtraThenNominateWithConsecutiveNoncesAndBothHashes)
 
         click(rig.button("Bond & Nominate"));
         QDialog* dialog = nullptr;
-        ASSERT_TRUE(rig.advanceUntil([&] { return (dialog = waitForDialog("Staking submitted", 300)) != nullptr; },
+        ASSERT_TRUE(rig.advanceUntil([&] { return (dialog = waitForDialog("Staking submitted", 0)) != nullptr; },
                                      2s, 22s));
         EXPECT_EQ(rig.auth->reasons, std::vector<std::string>{kBondReason.toStdString()});
 
@@ -667,7 +667,7 @@ TEST(StakingUnbond, UnbondIsSignedWithTheNodesNonceAfterThePinAndLeavesNoSecretI
     // The chain changed: the first status read, one poll interval later, ends the wait.
     ASSERT_TRUE(spinUntil([&] { return rig.node.submittedExtrinsics().size() == 1; }));
     QDialog* dialog = nullptr;
-    ASSERT_TRUE(rig.advanceUntil([&] { return (dialog = waitForDialog("Unbond submitted", 300)) != nullptr; }, 2s, 4s));
+    ASSERT_TRUE(rig.advanceUntil([&] { return (dialog = waitForDialog("Unbond submitted", 0)) != nullptr; }, 2s, 4s));
     EXPECT_EQ(rig.auth->reasons, std::vector<std::string>{kUnbondReason.toStdString()});
 
     ASSERT_EQ(rig.node.submittedExtrinsics().size(), 1u);
@@ -701,7 +701,7 @@ TEST_F(StakingTest, AnUnbondOfMoreThanTheBondIsSignedUnchanged) {
 
     click(rig.button("Unbond"));
     QDialog* dialog = nullptr;
-    ASSERT_TRUE(rig.advanceUntil([&] { return (dialog = waitForDialog("Unbond submitted", 300)) != nullptr; }, 2s, 4s));
+    ASSERT_TRUE(rig.advanceUntil([&] { return (dialog = waitForDialog("Unbond submitted", 0)) != nullptr; }, 2s, 4s));
     ASSERT_EQ(rig.node.submittedExtrinsics().size(), 1u);
     const staking_call::Call call = stakingCallOf(decodeSignedExtrinsic(rig.node.submittedExtrinsics().front()));
     const auto* unbond = call.getIf<staking_call::Unbond>();
@@ -770,7 +770,7 @@ TEST_F(StakingTest, PressesWhileAnActionRunsStartNothing) {
     rig.auth->pending->setValue(true);
     ASSERT_TRUE(spinUntil([&] { return rig.node.submittedExtrinsics().size() == 2; }));
     QDialog* dialog = nullptr;
-    ASSERT_TRUE(rig.advanceUntil([&] { return (dialog = waitForDialog("Staking submitted", 300)) != nullptr; }, 2s, 4s));
+    ASSERT_TRUE(rig.advanceUntil([&] { return (dialog = waitForDialog("Staking submitted", 0)) != nullptr; }, 2s, 4s));
     settle(20);
     EXPECT_EQ(rig.auth->reasons.size(), 1u);
     EXPECT_EQ(rig.node.submittedExtrinsics().size(), 2u);
@@ -817,7 +817,8 @@ TEST(StakingLeave, LeavingMidActionNeitherCrashesNorShowsAnything) {
         if (c.submitted > 0) {
             ASSERT_TRUE(spinUntil([&] { return rig.node.submittedExtrinsics().size() == c.submitted; }));
         }
-        spinUntil([] { return false; }, 300);
+        // What goes on after the user left has come to rest, waiting on the clock.
+        rig.waitUntilAtRest();
         rig.clock.advance(2s);
         settle(20);
 

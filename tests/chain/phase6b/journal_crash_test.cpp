@@ -57,7 +57,7 @@ TEST(JournalCrash, EveryKillLeavesTheLastWrittenOrTheInFlightRecord) {
         QProcess writer;
         writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         writer.start(QString::fromUtf8(ZUVO_JOURNAL_WRITER), {QString::fromStdString(file.string())});
-        ASSERT_TRUE(writer.waitForStarted(10'000));
+        ASSERT_TRUE(writer.waitForStarted(30'000));
         QByteArray output;
         while (!output.contains("ready\n") && !output.contains("error")) {
             ASSERT_TRUE(writer.waitForReadyRead(60'000)) << output.toStdString();
@@ -66,7 +66,7 @@ TEST(JournalCrash, EveryKillLeavesTheLastWrittenOrTheInFlightRecord) {
         ASSERT_FALSE(output.contains("error")) << output.toStdString();
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         writer.kill();
-        ASSERT_TRUE(writer.waitForFinished(10'000));
+        ASSERT_TRUE(writer.waitForFinished(30'000));
         output += writer.readAllStandardOutput();
 
         std::optional<Step> lastWritten = observed;

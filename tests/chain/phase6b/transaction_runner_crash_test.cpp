@@ -51,7 +51,7 @@ public:
     ~SubmittingProcesses() {
         for (pid_t pid : _prepared) ::kill(pid, SIGKILL);
         _server.closeWriteChannel();
-        _server.waitForFinished(10'000);
+        _server.waitForFinished(30'000);
     }
 
     /// Asks for the next process; `waitForPrepared` gives it once it stands ready.

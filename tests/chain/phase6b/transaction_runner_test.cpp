@@ -645,7 +645,7 @@ TEST_F(RunnerSubmission, ASubscriptionNotObtainedInTimeEndsUnknown) {
         EXPECT_EQ(storedRecords(store).at(0).state(), State::unknownNeedsVerification) << row.name;
         if (row.unwatchedLate) {
             clock.advance(std::chrono::seconds(30));
-            EXPECT_TRUE(zuvo::testing::spinUntil([&] { return node.count("author_unwatchExtrinsic") == 1; }, 10'000))
+            EXPECT_TRUE(zuvo::testing::spinUntil([&] { return node.count("author_unwatchExtrinsic") == 1; }))
             << row.name;
         }
     }

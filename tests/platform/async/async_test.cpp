@@ -215,12 +215,15 @@ TEST(SystemClock, SinceBootIsTheBootClockInNanoseconds) {
     EXPECT_LE(read, after);
 
     // It moves at the pace of real time: 100 ms asleep are 100 ms more, not a tenth or a
-    // thousandth of it.
+    // thousandth of it, and no more than the monotonic clock saw around them, however long a busy
+    // machine took to wake this thread.
+    const auto outerStart = std::chrono::steady_clock::now();
     const std::chrono::nanoseconds start = systemClock().sinceBoot();
     std::this_thread::sleep_for(100ms);
     const std::chrono::nanoseconds moved = systemClock().sinceBoot() - start;
+    const auto outer = std::chrono::steady_clock::now() - outerStart;
     EXPECT_GE(moved, 100ms);
-    EXPECT_LT(moved, 1s);
+    EXPECT_LE(moved, outer + 1ms);
 }
 
 // On a computer that never slept the boot clock and the monotonic clock differ by less than a
@@ -233,8 +236,8 @@ TEST(SystemClock, SinceBootCountsTheTimeTheMonotonicClockLeavesOut) {
     {
         QProcess probe;
         probe.start("unshare", inNamespace + QStringList{"true"});
-        if (!probe.waitForStarted(10'000)) GTEST_SKIP() << "unshare cannot be run here: " << probe.errorString().toStdString();
-        if (!probe.waitForFinished(10'000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        if (!probe.waitForStarted(30'000)) GTEST_SKIP() << "unshare cannot be run here: " << probe.errorString().toStdString();
+        if (!probe.waitForFinished(30'000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
             GTEST_SKIP() << "no time namespace can be made here (it takes root and a kernel with time namespaces): "
                          << probe.readAllStandardError().trimmed().toStdString();
         }
@@ -275,25 +278,58 @@ TEST(SystemClock, MonotonicAndUtcTimeAreTheSystemsOwn) {
     EXPECT_LE(utc, utcAfter);
 }
 
+namespace {
+
+/// A Qt timer on the test's event loop that notes when it has fired: what "late" is measured
+/// against. Due after the clock's timer, it fires after it, however a busy machine delays both.
+class LaterTimer {
+public:
+    explicit LaterTimer(std::chrono::milliseconds after) {
+        _timer.setSingleShot(true);
+        _timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_timer, &QTimer::timeout, [this] { fired = true; });
+        _timer.start(after);
+    }
+    bool fired = false;
+
+private:
+    QTimer _timer;
+};
+
+/// Waits for the clock's delay and tells whether `later` had not fired by its end.
+QCoro::Task<bool> delayEndsFirst(std::chrono::milliseconds after, const LaterTimer& later) {
+    co_await systemClock().delay(after);
+    co_return !later.fired;
+}
+
+} // namespace
+
 TEST(SystemClock, ACallbackAndADelayEndNearTheirTimeAndADroppedHandleNeverFires) {
     // Every real limit of the wallet (the node's readiness, an operation's deadline, the metadata
     // fetch's phases, the polls, the snack bar) is a callAfter of this clock: it must fire neither
-    // early nor late. The upper bound leaves room for a busy machine, not for twice the time.
+    // early nor late. Late is against a Qt timer due 300 ms after it: room for a slow turn of the
+    // event loop, not for twice the time.
     constexpr auto kAfter = 400ms;
+    constexpr auto kLate = kAfter + 300ms;
     const auto start = std::chrono::steady_clock::now();
+    LaterTimer late(kLate);
     std::optional<std::chrono::steady_clock::duration> firedAfter;
-    TimerHandle handle = systemClock().callAfter(kAfter, [&] { firedAfter = std::chrono::steady_clock::now() - start; });
+    bool firedFirst = false;
+    TimerHandle handle = systemClock().callAfter(kAfter, [&] {
+        firedAfter = std::chrono::steady_clock::now() - start;
+        firedFirst = !late.fired;
+    });
     bool droppedFired = false;
     TimerHandle dropped = systemClock().callAfter(100ms, [&] { droppedFired = true; });
     dropped.cancel();
-    ASSERT_TRUE(zuvo::testing::spinUntil([&] { return firedAfter.has_value(); }, 5'000));
+    ASSERT_TRUE(zuvo::testing::spinUntil([&] { return firedAfter.has_value() && late.fired; }));
     EXPECT_GE(*firedAfter, kAfter);
-    EXPECT_LT(*firedAfter, kAfter + 300ms);
+    EXPECT_TRUE(firedFirst) << "fired after a timer due " << kLate.count() << " ms after the start";
     EXPECT_FALSE(droppedFired);
 
     const auto delayStart = std::chrono::steady_clock::now();
-    runTask(systemClock().delay(kAfter));
-    const auto delayed = std::chrono::steady_clock::now() - delayStart;
-    EXPECT_GE(delayed, kAfter);
-    EXPECT_LT(delayed, kAfter + 300ms);
+    const LaterTimer delayLate(kLate);
+    QCoro::Task<bool> delaying = delayEndsFirst(kAfter, delayLate);
+    EXPECT_TRUE(runTask(std::move(delaying))) << "ended after a timer due " << kLate.count() << " ms after the start";
+    EXPECT_GE(std::chrono::steady_clock::now() - delayStart, kAfter);
 }

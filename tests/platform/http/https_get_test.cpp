@@ -48,10 +48,12 @@ protected:
     http::HttpsGetOptions options() const {
         http::HttpsGetOptions o;
         o.trustPem = gateway.trustPem();
-        o.connectTimeout = 2000ms;
-        o.openTimeout = 2000ms;
-        o.headTimeout = 2000ms;
-        o.chunkTimeout = 2000ms;
+        // Far beyond what a handshake or a transfer here takes, however busy the machine: no
+        // phase races these tests. The tests of the limits move a clock of their own.
+        o.connectTimeout = 30s;
+        o.openTimeout = 30s;
+        o.headTimeout = 30s;
+        o.chunkTimeout = 30s;
         return o;
     }
     std::string url(const std::string& path) const { return gateway.origin() + path; }
@@ -83,7 +85,7 @@ TEST_F(HttpsGet, StreamsTheBytesAsSentAsksOnlyForWhatItAcceptsAndClosesItsConnec
     EXPECT_EQ(request.headers, (std::map<std::string, std::string>{{"host", "127.0.0.1:" + std::to_string(gateway.port())},
                                                                    {"accept", "application/json"}}));
     stream.reset();
-    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }));
     EXPECT_EQ(gateway.connections().size(), 1u);
 }
 
@@ -108,7 +110,7 @@ TEST_F(HttpsGet, RefusesAContentEncodedBodyInsteadOfDecompressingIt) {
         EXPECT_THAT(e.message(), HasSubstr("gzip"));
         EXPECT_EQ(e.url(), url("/ipfs/a"));
     }
-    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }));
 }
 
 TEST_F(HttpsGet, RefusesACertificateTheSystemDoesNotTrust) {
@@ -205,20 +207,20 @@ TEST_P(HttpsGetLimits, EachPhaseEndsAtItsOwnLimitOnTheClock) {
     Outcome out;
     QCoro::Task<> running = getInto(url("/ipfs/a"), limits, out);
     // The clock starts once the gateway holds the connection (and has its request, if it may).
-    ASSERT_TRUE(spinUntil([&] { return c.stallHandshake ? !gateway.connections().empty() : !gateway.requests().empty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return c.stallHandshake ? !gateway.connections().empty() : !gateway.requests().empty(); }));
     for (const auto& step : c.steps) {
         // No structured binding: clang 14 cannot capture one in a lambda.
         const size_t bodyBytes = step.second;
         clock.advance(step.first);
-        EXPECT_TRUE(spinUntil([&] { return out.body.size() >= bodyBytes; }, 5000)) << step.first.count();
+        EXPECT_TRUE(spinUntil([&] { return out.body.size() >= bodyBytes; })) << step.first.count();
         spinUntil([&] { return out.done; }, 50);
         ASSERT_FALSE(out.done) << "ended early: " << out.failure;
     }
     clock.advance(c.last);
-    ASSERT_TRUE(spinUntil([&] { return out.done; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return out.done; }));
     EXPECT_EQ(out.failure, c.failure);
     EXPECT_EQ(out.body, c.body);
-    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }));
 }
 
 /// "0123456789ab" in three chunked pieces, each after 5 s, then nothing more when `stall`.
@@ -264,15 +266,15 @@ TEST_F(HttpsGet, TheHeadsLimitStartsOnceTheRequestHasGone) {
 
     Outcome out;
     QCoro::Task<> running = getInto(url("/ipfs/a"), limits, out);
-    ASSERT_TRUE(spinUntil([&] { return !gateway.connections().empty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !gateway.connections().empty(); }));
     // The handshake takes 5 s of the connection's 8; the request goes at once after it.
     clock.advance(5000ms);
-    ASSERT_TRUE(spinUntil([&] { return !gateway.requests().empty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !gateway.requests().empty(); }));
     clock.advance(7999ms);
     spinUntil([&] { return out.done; }, 100);
     ASSERT_FALSE(out.done) << "ended early: " << out.failure;
     clock.advance(1ms);
-    ASSERT_TRUE(spinUntil([&] { return out.done; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return out.done; }));
     EXPECT_EQ(out.failure, kTimedOut + "The HTTPS response head did not arrive");
 }
 
@@ -293,7 +295,7 @@ TEST_F(HttpsGet, AReaderThatFallsBehindHoldsTheServerBackAndAbortClosesTheConnec
     // sockets between them hold, and no further body is pulled into the stream.
     int64_t sent = -1;
     bool settled = false;
-    for (int round = 0; round < 25 && !settled; ++round) {
+    for (int round = 0; round < 150 && !settled; ++round) {
         spinUntil([] { return false; }, 200);
         const int64_t now = gateway.connections()[0].bodyBytesSent;
         settled = now == sent;
@@ -303,7 +305,7 @@ TEST_F(HttpsGet, AReaderThatFallsBehindHoldsTheServerBackAndAbortClosesTheConnec
     EXPECT_LT(sent, 16LL * 1024 * 1024);
     stream->abort();
     EXPECT_EQ(runTask(stream->nextChunk()), std::nullopt);
-    ASSERT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return gateway.allClosed(); }));
 }
 
 struct BufferCase {
@@ -326,7 +328,7 @@ TEST_P(HttpsGetReadBuffer, AReaderBehindTheNetworkGetsEveryByteInChunksOfTheBuff
     sized.readBufferSize = c.readBufferSize;
     auto stream = runTask(http::HttpsGetStream::open(url("/ipfs/a"), "application/json", sized));
     // The whole body is on its way before the first chunk is taken.
-    spinUntil([] { return false; }, 200);
+    ASSERT_TRUE(spinUntil([&] { return gateway.allSent(); }));
     std::string joined;
     size_t largest = 0;
     for (const auto& chunk : runTask(readAll(*stream))) {
@@ -368,7 +370,7 @@ TEST_P(HttpsGetFraming, TheResponseIsReadAsHttp11Says) {
         EXPECT_FALSE(c.body) << "refused: " << e.text();
         EXPECT_EQ(e.url(), url("/ipfs/a"));
     }
-    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }));
 }
 
 const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -509,24 +511,26 @@ TEST_F(HttpsGet, ANameLookupThatNeverAnswersEndsOnTheConnectionLimitAndNeverHold
     runTask(getAll(url("/ipfs/a"), options()));
 
     zuvo::testing::SilentLookup silent;
+    FakeClock clock;
     http::HttpsGetOptions limits = options();
-    limits.clock = &async::systemClock();
+    limits.clock = &clock;
     limits.connectTimeout = 1000ms;
     limits.openTimeout = limits.headTimeout = limits.chunkTimeout = 8000ms;
     LoopWatch watch;
-    const auto start = std::chrono::steady_clock::now();
     Outcome out;
     QCoro::Task<> running =
         getInto(std::string("https://") + zuvo::testing::SilentLookup::kName + "/ipfs/a", limits, out);
-    ASSERT_TRUE(spinUntil([&] { return out.done; }, 10'000));
-    const auto took = std::chrono::steady_clock::now() - start;
-    const auto pause = watch.longestPause();
-    EXPECT_EQ(out.failure, "TimeoutException after 0:00:01.000000: The HTTPS connection was not established");
     // The lookup was made and held, not skipped.
-    EXPECT_GE(silent.started(), 1);
-    EXPECT_GE(took, 1000ms);
-    EXPECT_LT(took, 1500ms);
-    EXPECT_LT(pause, 100ms);
+    ASSERT_TRUE(spinUntil([&] { return silent.started() >= 1; }));
+    clock.advance(999ms);
+    spinUntil([&] { return out.done; }, 100);
+    ASSERT_FALSE(out.done) << "ended early: " << out.failure;
+    clock.advance(1ms);
+    ASSERT_TRUE(spinUntil([&] { return out.done; }));
+    EXPECT_EQ(out.failure, "TimeoutException after 0:00:01.000000: The HTTPS connection was not established");
+    // A lookup run on the event loop would hold it until the lookup gives up
+    // (SilentLookup::kGiveUpAfter), and so would an end that waited for the lookup.
+    EXPECT_LT(watch.longestPause(), 1000ms);
 }
 
 TEST_F(HttpsGet, RefusesOtherSchemesAndUserInformationBeforeConnecting) {

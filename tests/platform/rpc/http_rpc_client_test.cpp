@@ -72,8 +72,8 @@ TEST(HttpRpcClient, OnePostPerRequestWithResultsAndErrorsApart) {
         return HttpStub::Response{500, "", replyTo(request, R"("error":{"code":-32601,"message":"Method not found"})")};
     });
     rpc::HttpRpcClient client(stub.url());
-    EXPECT_EQ(runTask(client.request("system_chain"), 5000).result, json::Value("ZUVO"));
-    const auto failed = runTask(client.request("nope", {1}), 5000);
+    EXPECT_EQ(runTask(client.request("system_chain")).result, json::Value("ZUVO"));
+    const auto failed = runTask(client.request("nope", {1}));
     ASSERT_TRUE(failed.hasError());
     EXPECT_EQ(failed.error->message, "Method not found");
     ASSERT_EQ(stub.received().size(), 2u);
@@ -97,7 +97,7 @@ TEST(HttpRpcClient, AReplyIsTakenOnlyWhenItCarriesTheRequestsOwnId) {
         HttpStub stub([&](const json::Value&) { return HttpStub::Response{200, "", answer}; });
         rpc::HttpRpcClient client(stub.url());
         try {
-            runTask(client.request("system_chain"), 5000);
+            runTask(client.request("system_chain"));
             ADD_FAILURE() << "a reply to another request was taken";
         } catch (const errors::HttpError& e) {
             EXPECT_THAT(e.text(), ::testing::HasSubstr("does not answer the request"));
@@ -105,7 +105,7 @@ TEST(HttpRpcClient, AReplyIsTakenOnlyWhenItCarriesTheRequestsOwnId) {
     }
     HttpStub own([](const json::Value&) { return HttpStub::Response{200, "", R"({"jsonrpc":"2.0","id":0,"result":"ZUVO"})"}; });
     rpc::HttpRpcClient client(own.url());
-    EXPECT_EQ(runTask(client.request("system_chain"), 5000).result, json::Value("ZUVO"));
+    EXPECT_EQ(runTask(client.request("system_chain")).result, json::Value("ZUVO"));
 }
 
 TEST(HttpRpcClient, ABodyOverTheMessageLimitFailsTheRequest) {
@@ -116,7 +116,7 @@ TEST(HttpRpcClient, ABodyOverTheMessageLimitFailsTheRequest) {
     options.maxMessageSize = 4096;
     rpc::HttpRpcClient client(stub.url(), options);
     try {
-        runTask(client.request("state_getMetadata", {"0x00"}), 5000);
+        runTask(client.request("state_getMetadata", {"0x00"}));
         FAIL() << "an oversized body must fail its request";
     } catch (const rpc::ReplyTooLargeError& e) {
         EXPECT_THAT(e.text(), ::testing::HasSubstr("state_getMetadata is larger than the message limit of 4096 bytes"));
@@ -128,12 +128,12 @@ TEST(HttpRpcClient, FollowsNoRedirectAndCarriesNoSubscriptions) {
     HttpStub stub([](const json::Value&) { return HttpStub::Response{302, "Location: http://127.0.0.1:1/\r\n", ""}; });
     rpc::HttpRpcClient client(stub.url());
     try {
-        runTask(client.request("system_chain"), 5000);
+        runTask(client.request("system_chain"));
         FAIL() << "a redirect must not be followed";
     } catch (const errors::HttpError& e) {
         EXPECT_EQ(e.url(), stub.url());
     }
-    EXPECT_THROW(runTask(client.submitAndWatchExtrinsic("0x00"), 5000), errors::StateError);
+    EXPECT_THROW(runTask(client.submitAndWatchExtrinsic("0x00")), errors::StateError);
 }
 
 } // namespace

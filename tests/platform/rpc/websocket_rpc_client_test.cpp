@@ -24,7 +24,8 @@ using zuvo::testing::spinUntil;
 using zuvo::testing::TestNode;
 using ::testing::HasSubstr;
 
-constexpr int kLimitMs = 5000;
+/// Far beyond what a call to the loopback node takes, however busy the machine.
+constexpr int kLimitMs = 30'000;
 
 std::shared_ptr<WebSocketRpcClient> connectTo(const TestNode& node) {
     return WebSocketRpcClient::create(node.url(), node.clientOptions());
@@ -78,6 +79,9 @@ TEST(WebSocketRpcClient, EveryRequestIsAJsonRpc20CallOfFourMembers) {
 
 TEST(WebSocketRpcClient, MatchesOutOfOrderRepliesById) {
     TestNode node;
+    // The first reply waits on the node's clock until the second one has been taken.
+    zuvo::testing::FakeClock nodeClock;
+    node.setClock(&nodeClock);
     node.script("system_chain", NodeScript::delayed(80ms), 1);
     auto client = connectTo(node);
     std::vector<std::string> order;
@@ -89,6 +93,7 @@ TEST(WebSocketRpcClient, MatchesOutOfOrderRepliesById) {
     auto slow = track(client->request("system_chain"), "chain");
     auto fast = track(client->request("system_properties"), "properties");
     const auto properties = runTask(std::move(fast), kLimitMs);
+    nodeClock.advance(80ms);
     const auto chain = runTask(std::move(slow), kLimitMs);
     EXPECT_EQ(order, (std::vector<std::string>{"properties", "chain"}));
     EXPECT_EQ(chain.result, json::Value("ZUVO"));

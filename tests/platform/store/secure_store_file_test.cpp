@@ -390,12 +390,12 @@ TEST_F(SecureStoreFileTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewContent) {
         const uint64_t first = stored ? *stored + 1 : 0;
         QProcess process;
         process.start(child, {"save-loop", QString::fromStdString(file().string()), key, QString::number(first)});
-        ASSERT_TRUE(process.waitForStarted(10'000));
+        ASSERT_TRUE(process.waitForStarted(30'000));
         // Kill at a random moment once the first save of this round has finished.
         ASSERT_TRUE(process.waitForReadyRead(30'000)) << process.readAllStandardError().toStdString();
         std::this_thread::sleep_for(std::chrono::microseconds(random->bounded(20'000)));
         process.kill();
-        ASSERT_TRUE(process.waitForFinished(10'000));
+        ASSERT_TRUE(process.waitForFinished(30'000));
         const QStringList lines = QString::fromLatin1(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
         const uint64_t lastDone = lines.last().toULongLong();

@@ -43,14 +43,14 @@ public:
         const std::array<uint8_t, 32> key{7};
         child.start(ZUVO_STORE_TEST_CHILD, {"save-loop", QString::fromStdString(storeFile.value_or(file()).string()),
                                             QString::fromStdString(hex::encodeBare(key)), "0"});
-        ASSERT_TRUE(child.waitForStarted(10'000));
+        ASSERT_TRUE(child.waitForStarted(30'000));
     }
 
     /// A second wallet started on `storeFile` finds it held and saves nothing.
     void expectSecondWalletRefused(const std::filesystem::path& storeFile) const {
         QProcess second;
         startSaving(second, storeFile);
-        ASSERT_TRUE(second.waitForFinished(10'000));
+        ASSERT_TRUE(second.waitForFinished(30'000));
         EXPECT_EQ(second.exitCode(), 3);
         EXPECT_EQ(second.readAllStandardError().trimmed().toStdString(), StoreLock::kAlreadyRunning);
         EXPECT_TRUE(second.readAllStandardOutput().isEmpty()) << "it saved";
@@ -168,7 +168,7 @@ TEST_F(StoreLockTest, AnotherProcessRefusesBeforeAnyStoreAccessAndAKilledHolderB
         ASSERT_TRUE(lock);
         QProcess refused;
         startSaving(refused);
-        ASSERT_TRUE(refused.waitForFinished(10'000));
+        ASSERT_TRUE(refused.waitForFinished(30'000));
         EXPECT_EQ(refused.exitCode(), 3);
         EXPECT_EQ(refused.readAllStandardError().trimmed().toStdString(), StoreLock::kAlreadyRunning);
         EXPECT_TRUE(refused.readAllStandardOutput().isEmpty()) << "it saved nothing";
@@ -181,7 +181,7 @@ TEST_F(StoreLockTest, AnotherProcessRefusesBeforeAnyStoreAccessAndAKilledHolderB
     ASSERT_TRUE(holder.waitForReadyRead(30'000)) << holder.readAllStandardError().toStdString();
     EXPECT_FALSE(StoreLock::tryAcquire(file()));
     holder.kill();
-    ASSERT_TRUE(holder.waitForFinished(10'000));
+    ASSERT_TRUE(holder.waitForFinished(30'000));
     EXPECT_TRUE(StoreLock::tryAcquire(file()));
 }
 
@@ -196,7 +196,7 @@ TEST_F(StoreLockTest, RemovingAnyFileOfTheFolderLetsNoSecondHolderIn) {
     EXPECT_FALSE(StoreLock::tryAcquire(file()));
     QProcess second;
     startSaving(second);
-    ASSERT_TRUE(second.waitForFinished(10'000));
+    ASSERT_TRUE(second.waitForFinished(30'000));
     EXPECT_EQ(second.exitCode(), 3);
     EXPECT_EQ(second.readAllStandardError().trimmed().toStdString(), StoreLock::kAlreadyRunning);
 
@@ -208,7 +208,7 @@ TEST_F(StoreLockTest, RemovingAnyFileOfTheFolderLetsNoSecondHolderIn) {
     EXPECT_TRUE(std::filesystem::exists(pending));
 
     holder.kill();
-    ASSERT_TRUE(holder.waitForFinished(10'000));
+    ASSERT_TRUE(holder.waitForFinished(30'000));
     EXPECT_TRUE(StoreLock::tryAcquire(file()));
     EXPECT_FALSE(std::filesystem::exists(pending)) << "the next holder removes what the killed one left";
 }

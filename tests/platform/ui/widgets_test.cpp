@@ -13,7 +13,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTextBlock>
@@ -330,7 +329,7 @@ TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {
     window.resize(420, 760);
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
 
     struct Row {
         const char* what;
@@ -413,7 +412,7 @@ TEST(KeepingFocusTest, TheFocusComesBackOnlyToAButtonInSight) {
         window.navigator().push(screen);
         window.show();
         QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
         button->setFocus(Qt::TabFocusReason);
         settle();
         ASSERT_TRUE(button->hasFocus());
@@ -435,9 +434,10 @@ TEST(KeepingFocusTest, TheFocusComesBackOnlyToAButtonInSight) {
     }
 }
 
-// Enter presses a focused button as Space does, whatever its kind; in a dialog, Enter in a field
-// is the dialog's: its default button answers.
-TEST(EnterTest, EnterPressesTheFocusedButtonAndADialogKeepsItForItsDefault) {
+// Enter presses a focused button as Space does, whatever its kind. In a dialog Enter is the
+// dialog's (its default button, or the focused one that stands in for it): the core's tests of
+// the PIN prompt press it there.
+TEST(EnterTest, EnterPressesTheFocusedButton) {
     applyTheme(*qApp);
     QWidget window;
     auto* column = new QVBoxLayout(&window);
@@ -452,7 +452,7 @@ TEST(EnterTest, EnterPressesTheFocusedButtonAndADialogKeepsItForItsDefault) {
     }
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
     for (QAbstractButton* button : buttons) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             int pressed = 0;
@@ -463,26 +463,6 @@ TEST(EnterTest, EnterPressesTheFocusedButtonAndADialogKeepsItForItsDefault) {
             QObject::disconnect(connection);
         }
     }
-
-    QDialog dialog(&window);
-    auto* rows = new QVBoxLayout(&dialog);
-    auto* field = new TextField("PIN", &dialog);
-    auto* cancel = new TextButton("Cancel", &dialog);
-    auto* ok = new FilledButton("OK", &dialog);
-    ok->setDefault(true);
-    rows->addWidget(field);
-    rows->addWidget(cancel);
-    rows->addWidget(ok);
-    int cancelled = 0, accepted = 0;
-    QObject::connect(cancel, &QAbstractButton::clicked, [&] { ++cancelled; });
-    QObject::connect(ok, &QAbstractButton::clicked, [&] { ++accepted; });
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    field->edit()->setFocus();
-    QTest::keyClick(field->edit(), Qt::Key_Return);
-    EXPECT_EQ(accepted, 1);
-    EXPECT_EQ(cancelled, 0);
 }
 
 } // namespace

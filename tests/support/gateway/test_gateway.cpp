@@ -127,12 +127,21 @@ bool TestGateway::allClosed() const {
     return std::all_of(_log.begin(), _log.end(), [](const auto& c) { return c.closed; });
 }
 
+bool TestGateway::allSent() const {
+    return std::all_of(_open.begin(), _open.end(), [](const auto& open) {
+        return !open->socket || (open->socket->bytesToWrite() == 0 && open->socket->encryptedBytesToWrite() == 0);
+    });
+}
+
 void TestGateway::_accept(std::intptr_t descriptor) {
     auto open = std::make_shared<_Open>();
     open->index = _log.size();
     _log.push_back({});
     open->socket = std::make_unique<QSslSocket>();
     if (!open->socket->setSocketDescriptor(descriptor)) throw std::runtime_error("test gateway: bad descriptor");
+    // What is written goes out at once, as scripted: no small write waits for the client's
+    // acknowledgement of the one before (Nagle's algorithm).
+    open->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     open->socket->setSslConfiguration(_certificate.serverConfiguration());
     QSslSocket* socket = open->socket.get();
     std::weak_ptr<_Open> weak = open;

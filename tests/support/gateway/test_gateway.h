@@ -116,6 +116,9 @@ public:
     const std::vector<GatewayConnection>& connections() const { return _log; }
     /// Whether every connection accepted so far has been closed.
     bool allClosed() const;
+    /// Whether every open connection has handed all it was given to the system: what it wrote
+    /// waits for the client in the sockets between them, not in the gateway.
+    bool allSent() const;
 
 private:
     struct _Open;

@@ -214,12 +214,12 @@ QString answerPinAtTheKeyboard(const QString& pin) {
     spinUntil([&] { return (prompt = openDialog()) != nullptr && prompt->windowTitle() == "Enter PIN"; }, 20'000);
     EXPECT_TRUE(prompt && prompt->windowTitle() == "Enter PIN") << "no PIN prompt";
     if (!prompt || prompt->windowTitle() != "Enter PIN") return QString();
-    EXPECT_TRUE(spinUntil([&] { return focusedWidget() == findField(prompt, "PIN"); }, 5'000))
+    EXPECT_TRUE(spinUntil([&] { return focusedWidget() == findField(prompt, "PIN"); }))
         << describeWidget(focusedWidget());
     const QString reason = promptReason(prompt);
     typeKeys(pin);
     pressKey(Qt::Key_Return);
-    EXPECT_TRUE(spinUntil([&] { return openDialog() == nullptr; }, 5'000));
+    EXPECT_TRUE(spinUntil([&] { return openDialog() == nullptr; }));
     giveActivationBack();
     return reason;
 }

@@ -259,6 +259,17 @@ INSTANTIATE_TEST_SUITE_P(Phases, MetadataFetchStalls,
                                            StallCase{"midBody", false, false, true, "The HTTPS response body stalled"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The limit on the system's own clock: a handshake that never ends, which only the limit can end
+// however busy the machine is.
+TEST_F(MetadataFetch, OnTheSystemsClockAStalledHandshakeEndsAtThePhaseLimit) {
+    settings.metadataFetchPhaseTimeout = 300ms;
+    gateway.stallHandshakes = true;
+    gateway.serve(path(), GatewayResponse::body(object));
+    EXPECT_EQ(failureOf(resolve()), "TimeoutException after 0:00:00.300000: The HTTPS connection was not established");
+    EXPECT_TRUE(gateway.requests().empty());
+    EXPECT_TRUE(spinUntil([&] { return gateway.allClosed(); }));
+}
+
 TEST_F(MetadataFetchOnTheClock, ChunksEachWithinTheLimitMayTogetherTakeLonger) {
     gateway.clock = &clock;
     GatewayResponse response = GatewayResponse::body(object, false, 4);

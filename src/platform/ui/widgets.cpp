@@ -428,7 +428,10 @@ void ScrollColumn::bringIntoView(const QWidget* result, const QWidget* asker) {
     const int view = _area->viewport()->height();
     const auto [top, height] = _placeIn(_area, result);
     int value = std::max(bar->value(), top + height + kViewMargin - view);
-    if (asker && _content->isAncestorOf(asker)) value = std::min(value, std::max(bar->value(), _placeIn(_area, asker).first - kViewMargin));
+    if (asker && _content->isAncestorOf(asker)) {
+        // No further than keeps the asker's top in view.
+        value = std::min(value, std::max(bar->value(), _placeIn(_area, asker).first - kViewMargin));
+    }
     bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 

@@ -37,6 +37,8 @@ QString _q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+/// The name of every account card.
+constexpr const char* kAccountCard = "accountCard";
 /// The name of a card's control, which a redraw finds again on the new card.
 constexpr const char* kCopyAddress = "copyAddress";
 constexpr const char* kShowQr = "showAddressQr";
@@ -125,8 +127,7 @@ void AccountsScreen::build() {
         if (focused && _list->isAncestorOf(focused)) return;
         const auto active = _accounts->activeAccount();
         QWidget* target = nullptr;
-        for (QWidget* card : _list->findChildren<QWidget*>("accountCard", Qt::FindDirectChildrenOnly)) {
-            if (card->isHidden()) continue;
+        for (QWidget* card : _shownCards()) {
             const std::string id = card->property("accountId").toString().toStdString();
             if (_accounts->getPendingRevealMnemonic(id)) {
                 target = card;
@@ -145,9 +146,7 @@ void AccountsScreen::render() {
     const std::optional<_CardFocus> focus = _cardFocus();
     if (focus) setFocus(Qt::OtherFocusReason);
     std::vector<std::string> shownBefore;
-    for (QWidget* card : _list->findChildren<QWidget*>("accountCard", Qt::FindDirectChildrenOnly)) {
-        if (!card->isHidden()) shownBefore.push_back(card->property("accountId").toString().toStdString());
-    }
+    for (QWidget* card : _shownCards()) shownBefore.push_back(card->property("accountId").toString().toStdString());
 
     // The cards are made again from the manager's state; the old ones go on the next turn.
     while (QLayoutItem* item = _listLayout->takeAt(0)) {
@@ -159,17 +158,17 @@ void AccountsScreen::render() {
     }
     const auto active = _accounts->activeAccount();
     std::map<std::string, QWidget*> cards;
+    QWidget* last = nullptr;
     for (const WalletAccount& account : _accounts->accounts()) {
-        QWidget* card = _card(account, active && active->id == account.id);
-        _listLayout->addWidget(card);
-        card->show();
-        cards.emplace(account.id, card);
+        last = _card(account, active && active->id == account.id);
+        _listLayout->addWidget(last);
+        last->show();
+        cards.emplace(account.id, last);
     }
     _listLayout->addSpacing(88);  // room above the floating button
     _listLayout->addStretch(1);
     // Tab goes from the back arrow through the cards, each before its buttons, to "Add Account".
-    if (!cards.empty()) {
-        QWidget* last = _listLayout->itemAt(static_cast<int>(cards.size()) - 1)->widget();
+    if (last) {
         QWidget* lastStop = last;
         for (QWidget* w = last->nextInFocusChain(); w != last && last->isAncestorOf(w); w = w->nextInFocusChain()) {
             if (w->focusPolicy() & Qt::TabFocus) lastStop = w;
@@ -179,11 +178,19 @@ void AccountsScreen::render() {
     if (focus) _restoreCardFocus(*focus, shownBefore, cards);
 }
 
+std::vector<QWidget*> AccountsScreen::_shownCards() const {
+    std::vector<QWidget*> shown;
+    for (QWidget* card : _list->findChildren<QWidget*>(kAccountCard, Qt::FindDirectChildrenOnly)) {
+        if (!card->isHidden()) shown.push_back(card);
+    }
+    return shown;
+}
+
 std::optional<AccountsScreen::_CardFocus> AccountsScreen::_cardFocus() const {
     QWidget* focused = window()->focusWidget();
     if (!focused || !_list->isAncestorOf(focused)) return std::nullopt;
     for (QWidget* w = focused; w && w != _list; w = w->parentWidget()) {
-        if (w->objectName() != "accountCard") continue;
+        if (w->objectName() != kAccountCard) continue;
         return _CardFocus{w->property("accountId").toString().toStdString(),
                           w == focused ? QString() : focused->objectName()};
     }
@@ -221,7 +228,7 @@ QWidget* AccountsScreen::_card(const WalletAccount& account, bool active) {
     const QString address = _q(account.address);
 
     auto* card = new _TapCard(name, _list);
-    card->setObjectName("accountCard");
+    card->setObjectName(kAccountCard);
     card->setProperty("accountId", _q(id));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 12);

@@ -46,6 +46,8 @@ private:
     };
 
     QWidget* _card(const WalletAccount& account, bool active);
+    /// The cards on the page, in list order (not those of an earlier draw, hidden until deleted).
+    std::vector<QWidget*> _shownCards() const;
     std::optional<_CardFocus> _cardFocus() const;
     /// Puts the focus on the redrawn cards where it was (see render).
     void _restoreCardFocus(const _CardFocus& focus, const std::vector<std::string>& shownBefore,

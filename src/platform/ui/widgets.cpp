@@ -372,15 +372,14 @@ ScrollColumn::ScrollColumn(QWidget* parent, Surface surface)
     : QWidget(parent), _area(new QScrollArea(this)), _content(nullptr), _column(nullptr) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QScrollArea* area = _area;
     // The page scrolls to whichever field takes the focus; the area itself is no stop of Tab,
     // where the focus would sit on nothing that shows it.
-    area->setFocusPolicy(Qt::NoFocus);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    area->setStyleSheet("QScrollArea { background: transparent; }");
+    _area->setFocusPolicy(Qt::NoFocus);
+    _area->setFrameShape(QFrame::NoFrame);
+    _area->setWidgetResizable(true);
+    _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _area->viewport()->setAutoFillBackground(false);
+    _area->setStyleSheet("QScrollArea { background: transparent; }");
     auto* scrolled = new QWidget;
     scrolled->setAutoFillBackground(false);
     scrolled->setObjectName("scrollContent");
@@ -399,8 +398,8 @@ ScrollColumn::ScrollColumn(QWidget* parent, Surface surface)
         _column->setContentsMargins(0, 0, 0, 0);
     }
     _column->setSpacing(0);
-    area->setWidget(scrolled);
-    outer->addWidget(area);
+    _area->setWidget(scrolled);
+    outer->addWidget(_area);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
@@ -630,12 +631,13 @@ TEST_F(AccountsKeyboardTest, AfterARedrawTheFocusIsOnTheSameControlOfTheCardOrTh
     ASSERT_TRUE(spinUntil([&] { return !hasLabel(card("Third"), QString::fromStdString(phrase)); }));
     ASSERT_TRUE(focusSettlesOn([&] { return card("Third"); })) << describeWidget(focusedWidget());
 
-    // An account deleted: the next card has the focus; the last one deleted, "Add Account".
+    // An account deleted: the same control of the next card has the focus; the last one
+    // deleted, "Add Account".
     ASSERT_TRUE(tabTo(control("First", "Delete account")())) << describeWidget(focusedWidget());
     pressKey(Qt::Key_Space);
     confirmDelete();
     ASSERT_TRUE(spinUntil([&] { return card("First") == nullptr; }));
-    ASSERT_TRUE(focusSettlesOn([&] { return card("Second"); })) << describeWidget(focusedWidget());
+    ASSERT_TRUE(focusSettlesOn(control("Second", "Delete account"))) << describeWidget(focusedWidget());
     ASSERT_TRUE(tabTo(control("Third", "Delete account")())) << describeWidget(focusedWidget());
     pressKey(Qt::Key_Space);
     confirmDelete();
@@ -644,6 +646,70 @@ TEST_F(AccountsKeyboardTest, AfterARedrawTheFocusIsOnTheSameControlOfTheCardOrTh
         << describeWidget(focusedWidget());
     EXPECT_NE(focusedWidget(), backArrow());
     EXPECT_EQ(wallet.navigator().depth(), 2);
+}
+
+/// Whether all of `widget` is inside the view of the scroll area it stands in.
+bool inView(const QWidget* widget) {
+    const QWidget* viewport = widget ? widget->parentWidget() : nullptr;
+    while (viewport && !qobject_cast<const QScrollArea*>(viewport->parentWidget())) viewport = viewport->parentWidget();
+    if (!viewport) return false;
+    return viewport->rect().contains(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
+}
+
+/// Whether `widget` and `cover` (a control floating over the page) share any pixel.
+bool coveredBy(const QWidget* widget, const QWidget* cover) {
+    const QWidget* window = widget->window();
+    const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return place.intersects(QRect(cover->mapTo(window, QPoint(0, 0)), cover->size()));
+}
+
+TEST_F(AccountsKeyboardTest, ACardAndItsPhraseBelowTheViewAreBroughtIntoViewWithTheFocus) {
+    // More accounts than the window holds, the active one last, as after adding one: its card
+    // and the phrase shown on it stand below the view unless the screen brings them up.
+    for (const char* name : {"Fourth", "Fifth", "Sixth", "Seventh"}) add(name);
+    wallet.navigator().pop();
+    settle();
+    const WalletAccount last = accounts().accounts().back();
+    const auto phraseBox = [&] { return card("Seventh")->findChild<QWidget*>("phraseBox"); };
+    const auto stored = runTask(accounts().loadMnemonicForAccount(last.id));
+    ASSERT_TRUE(stored);
+    const QString phrase = QString::fromStdString(*stored);
+
+    // Opened on the active card, which is in view.
+    ASSERT_NE(openAccounts(), nullptr);
+    ASSERT_TRUE(focusSettlesOn([&] { return card("Seventh"); })) << describeWidget(focusedWidget());
+    EXPECT_TRUE(inView(card("Seventh")));
+    EXPECT_FALSE(inView(card("First"))) << "the window holds every card: nothing is tested";
+
+    // The phrase revealed at the keyboard: under "Show mnemonic", which keeps the focus, both in view.
+    const auto reveal = [&] { return findButton(card("Seventh"), "Show mnemonic (requires PIN/biometric)"); };
+    auto* bar = wallet.shown<AccountsScreen>()->findChild<QScrollArea*>()->verticalScrollBar();
+    bar->setValue(bar->minimum());
+    ASSERT_TRUE(tabTo(reveal())) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return hasLabel(card("Seventh"), phrase); }));
+    ASSERT_TRUE(focusSettlesOn(reveal)) << describeWidget(focusedWidget());
+    settle();
+    QWidget* add = findButton(&wallet.app(), "Add Account");
+    EXPECT_TRUE(inView(reveal())) << "the focused button left the view";
+    EXPECT_TRUE(inView(phraseBox())) << "the phrase is cut off below the view";
+    EXPECT_FALSE(coveredBy(phraseBox(), add)) << "the phrase is under \"Add Account\"";
+    saveScreenshot(&wallet.app(), "core_accounts_phrase_revealed_below");
+    // Tab leads on to its copy button, which stays clear of "Add Account" too.
+    bar->setValue(bar->minimum());
+    ASSERT_TRUE(tabTo(findButton(card("Seventh"), "Copy seed phrase"))) << describeWidget(focusedWidget());
+    EXPECT_TRUE(inView(focusedWidget()));
+    EXPECT_FALSE(coveredBy(focusedWidget(), add)) << "\"Copy seed phrase\" is under \"Add Account\"";
+
+    // Opened again to show a new account's phrase once: its card with the phrase, in view.
+    wallet.navigator().pop();
+    settle();
+    accounts().markMnemonicForReveal(last.id, *stored);
+    ASSERT_NE(openAccounts(), nullptr);
+    ASSERT_TRUE(focusSettlesOn([&] { return card("Seventh"); })) << describeWidget(focusedWidget());
+    EXPECT_TRUE(inView(card("Seventh")));
+    EXPECT_TRUE(inView(phraseBox()));
+    EXPECT_FALSE(coveredBy(phraseBox(), findButton(&wallet.app(), "Add Account")));
 }
 
 } // namespace

@@ -45,6 +45,11 @@ constexpr const char* kShowQr = "showAddressQr";
 constexpr const char* kShowMnemonic = "showMnemonic";
 constexpr const char* kDeleteAccount = "deleteAccount";
 constexpr const char* kCopySeedPhrase = "copySeedPhrase";
+/// The room the floating "Add Account" takes at the foot of the list, kept free below the last
+/// card and below whatever is brought into view.
+constexpr int kAddButtonRoom = 88;
+/// The name of the one-time phrase block of a card.
+constexpr const char* kPhraseBox = "phraseBox";
 
 /// A card that tells a single tap from a double tap (a single tap waits for the double-tap time).
 /// It is a stop of Tab, before its own buttons, where Space or Enter does what a single tap does.
@@ -112,6 +117,7 @@ void AccountsScreen::build() {
     _list = _body->content();
     _listLayout = _body->column();
     _listLayout->setSpacing(12);
+    _body->keepClearAtFoot(kAddButtonRoom);
     _addButton = new ui::FloatingActionButton(ui::IconKind::add, "Add Account");
     connect(_addButton, &QPushButton::clicked, this, [this] { navigator().push(new AddAccountScreen); });
     auto* scaffold =
@@ -135,7 +141,10 @@ void AccountsScreen::build() {
             }
             if (active && active->id == id) target = card;
         }
-        if (target && ui::isInSight(target)) target->setFocus(Qt::OtherFocusReason);
+        if (!target) return;
+        // The card may stand below the view (a new account is the last one): shown first.
+        _body->bringIntoView(target);
+        if (ui::isInSight(target)) target->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -165,7 +174,7 @@ void AccountsScreen::render() {
         last->show();
         cards.emplace(account.id, last);
     }
-    _listLayout->addSpacing(88);  // room above the floating button
+    _listLayout->addSpacing(kAddButtonRoom);
     _listLayout->addStretch(1);
     // Tab goes from the back arrow through the cards, each before its buttons, to "Add Account".
     if (last) {
@@ -199,22 +208,28 @@ std::optional<AccountsScreen::_CardFocus> AccountsScreen::_cardFocus() const {
 
 void AccountsScreen::_restoreCardFocus(const _CardFocus& focus, const std::vector<std::string>& shownBefore,
                                        const std::map<std::string, QWidget*>& cards) {
-    QWidget* target = nullptr;
+    // The same control of `card`, or the card itself when it has none such (the phrase block's
+    // button after "Copy seed phrase", "Show mnemonic" on a card no longer active).
+    const auto onCard = [&focus](QWidget* card) {
+        QWidget* control = focus.control.isEmpty() ? nullptr : card->findChild<QWidget*>(focus.control);
+        return control ? control : card;
+    };
+    QWidget* card = nullptr;
     if (const auto same = cards.find(focus.accountId); same != cards.end()) {
-        // The same control of the redrawn card, or the card itself when that control is gone
-        // (the phrase block after "Copy seed phrase").
-        QWidget* control = focus.control.isEmpty() ? nullptr : same->second->findChild<QWidget*>(focus.control);
-        target = control ? control : same->second;
+        card = same->second;
     } else {
         // The card is gone: the next card that is still there, else "Add Account".
         auto at = std::find(shownBefore.begin(), shownBefore.end(), focus.accountId);
-        for (; at != shownBefore.end() && !target; ++at) {
-            if (const auto next = cards.find(*at); next != cards.end()) target = next->second;
+        for (; at != shownBefore.end() && !card; ++at) {
+            if (const auto next = cards.find(*at); next != cards.end()) card = next->second;
         }
-        if (!target) target = _addButton;
     }
+    QWidget* target = card ? onCard(card) : _addButton;
     target->setFocus(Qt::OtherFocusReason);
-    if (_body->isAncestorOf(target)) _body->bringIntoView(target);
+    if (!card) return;
+    _body->bringIntoView(target);
+    // A phrase shown on the card stands under its buttons: in view with them.
+    if (const QWidget* box = card->findChild<QWidget*>(kPhraseBox)) _body->bringIntoView(box, target);
 }
 
 void AccountsScreen::onGone() {
@@ -287,6 +302,7 @@ QWidget* AccountsScreen::_card(const WalletAccount& account, bool active) {
         column->addWidget(ui::boldLabel("Mnemonic (save now, shown only once):", card));
         auto* box = new QFrame(card);
         box->setProperty("phraseBox", true);
+        box->setObjectName(kPhraseBox);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(12, 8, 4, 8);
         auto* phraseLabel = ui::selectableLabel(trimmed, box);

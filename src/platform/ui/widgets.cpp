@@ -368,8 +368,30 @@ Card::Card(QWidget* parent) : QFrame(parent) {
     setProperty("card", true);
 }
 
+namespace {
+
+/// A ScrollColumn's area: as Tab moves the focus through the content, the focused control is
+/// kept clear of the column's covered foot too (the area itself keeps it inside the view).
+class _ColumnArea final : public QScrollArea {
+public:
+    explicit _ColumnArea(ScrollColumn* column) : QScrollArea(column), _owner(column) {}
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        if (!QScrollArea::focusNextPrevChild(next)) return false;
+        QWidget* focused = QApplication::focusWidget();
+        if (_owner->coveredFoot() > 0 && focused && widget()->isAncestorOf(focused)) _owner->bringIntoView(focused);
+        return true;
+    }
+
+private:
+    ScrollColumn* _owner;
+};
+
+} // namespace
+
 ScrollColumn::ScrollColumn(QWidget* parent, Surface surface)
-    : QWidget(parent), _area(new QScrollArea(this)), _content(nullptr), _column(nullptr) {
+    : QWidget(parent), _area(new _ColumnArea(this)), _content(nullptr), _column(nullptr) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     // The page scrolls to whichever field takes the focus; the area itself is no stop of Tab,
@@ -426,7 +448,7 @@ void ScrollColumn::bringIntoView(const QWidget* result, const QWidget* asker) {
     QScrollBar* bar = _area->verticalScrollBar();
     const int view = _area->viewport()->height();
     const auto [top, height] = _placeIn(_area, result);
-    int value = std::max(bar->value(), top + height + kViewMargin - view);
+    int value = std::max(bar->value(), top + height + kViewMargin + _coveredFoot - view);
     if (asker && _content->isAncestorOf(asker)) {
         // No further than keeps the asker's top in view.
         value = std::min(value, std::max(bar->value(), _placeIn(_area, asker).first - kViewMargin));
@@ -437,7 +459,14 @@ void ScrollColumn::bringIntoView(const QWidget* result, const QWidget* asker) {
 void ScrollColumn::bringIntoView(QWidget* control) {
     if (!control || !control->isVisible() || !_content->isAncestorOf(control)) return;
     _layOutNow();
-    _area->ensureWidgetVisible(control, 0, kViewMargin);
+    QScrollBar* bar = _area->verticalScrollBar();
+    const int view = _area->viewport()->height();
+    const auto [top, height] = _placeIn(_area, control);
+    int value = bar->value();
+    value = std::max(value, top + height + kViewMargin + _coveredFoot - view);
+    // Its top wins when it is taller than the view.
+    value = std::min(value, top - kViewMargin);
+    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {

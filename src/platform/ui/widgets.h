@@ -216,8 +216,14 @@ public:
     /// view).
     void bringIntoView(QWidget* control);
 
+    /// The height at the view's foot that a floating control covers: what is brought into view
+    /// stays above it, and so does the control that Tab moves to.
+    void keepClearAtFoot(int pixels) { _coveredFoot = pixels; }
+    int coveredFoot() const { return _coveredFoot; }
+
 private:
     QScrollArea* _area;
+    int _coveredFoot = 0;
     QWidget* _content;
     QVBoxLayout* _column;
 };

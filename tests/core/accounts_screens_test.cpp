@@ -593,6 +593,17 @@ TEST_F(AccountsKeyboardTest, TheScreenOpensOnTheCardWhosePhraseWaitsElseOnTheAct
     settle();
     EXPECT_EQ(wallet.navigator().depth(), 2);
     EXPECT_TRUE(hasLabel(card("Second"), "a phrase waiting to be saved"));
+    wallet.navigator().pop();
+    settle();
+
+    // Phrases waiting on two cards (an account added from Accounts, whose earlier screen is still
+    // open beneath): the active one's, which Home opened the screen for.
+    const WalletAccount third = accounts().accounts()[2];
+    runTask(accounts().setActive(third.id));
+    accounts().markMnemonicForReveal(accounts().accounts()[0].id, "an older phrase still waiting");
+    accounts().markMnemonicForReveal(third.id, "the new account's phrase");
+    ASSERT_NE(openAccounts(), nullptr);
+    ASSERT_TRUE(focusSettlesOn([&] { return card("Third"); })) << describeWidget(focusedWidget());
 }
 
 TEST_F(AccountsKeyboardTest, AfterARedrawTheFocusIsOnTheSameControlOfTheCardOrTheNextNeverTheBackArrow) {

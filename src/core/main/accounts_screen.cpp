@@ -127,20 +127,21 @@ void AccountsScreen::build() {
     layout->addWidget(scaffold);
     render();
     // The keyboard starts on the accounts, not on the back arrow, where one key would leave the
-    // screen and a phrase it shows once: on the card whose phrase waits, else the active one.
+    // screen and a phrase it shows once: on the card whose phrase waits (the active one's first:
+    // Home opens the screen for it), else the active one.
     afterFirstFrame([this] {
         const QWidget* focused = window()->focusWidget();
         if (focused && _list->isAncestorOf(focused)) return;
         const auto active = _accounts->activeAccount();
-        QWidget* target = nullptr;
+        QWidget* activeCard = nullptr;
+        QWidget* waiting = nullptr;
         for (QWidget* card : _shownCards()) {
             const std::string id = card->property("accountId").toString().toStdString();
-            if (_accounts->getPendingRevealMnemonic(id)) {
-                target = card;
-                break;
-            }
-            if (active && active->id == id) target = card;
+            const bool phraseWaits = _accounts->getPendingRevealMnemonic(id).has_value();
+            if (active && active->id == id) activeCard = card;
+            if (phraseWaits && (!waiting || activeCard == card)) waiting = card;
         }
+        QWidget* target = waiting ? waiting : activeCard;
         if (!target) return;
         // The card may stand below the view (a new account is the last one): shown first.
         _body->bringIntoView(target);

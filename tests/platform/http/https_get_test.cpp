@@ -529,8 +529,9 @@ TEST_F(HttpsGet, ANameLookupThatNeverAnswersEndsOnTheConnectionLimitAndNeverHold
     ASSERT_TRUE(spinUntil([&] { return out.done; }));
     EXPECT_EQ(out.failure, "TimeoutException after 0:00:01.000000: The HTTPS connection was not established");
     // A lookup run on the event loop would hold it until the lookup gives up
-    // (SilentLookup::kGiveUpAfter), and so would an end that waited for the lookup.
-    EXPECT_LT(watch.longestPause(), 1000ms);
+    // (SilentLookup::kGiveUpAfter), and so would an end that waited for the lookup; half of that
+    // leaves room for a slow turn of a busy machine's loop.
+    EXPECT_LT(watch.longestPause(), zuvo::testing::SilentLookup::kGiveUpAfter / 2);
 }
 
 TEST_F(HttpsGet, RefusesOtherSchemesAndUserInformationBeforeConnecting) {

@@ -492,8 +492,7 @@ TEST_F(AddAccountTest, AtTheKeyboardAFailedCreateLeavesTheFocusOnItsButton) {
     start();
     auto* screen = openAdd();
     ASSERT_NE(screen, nullptr);
-    QApplication::setActiveWindow(&wallet.app());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app(), 30'000));
+    ASSERT_TRUE(activate(&wallet.app()));
     ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(screen, "Account Name"); }))
         << describeWidget(focusedWidget());
     wallet.store.failWritesOf("accounts_list");
@@ -519,8 +518,7 @@ protected:
         add("Second");
         add("Third");
         ASSERT_NE(openAccounts(), nullptr);
-        QApplication::setActiveWindow(&wallet.app());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app(), 30'000));
+        ASSERT_TRUE(activate(&wallet.app()));
     }
     QWidget* backArrow() { return wallet.shown<AccountsScreen>()->findChild<platform::ui::AppBar*>()->backButton(); }
     /// Waits for the next redraw to settle and the focus to rest on `expected`.

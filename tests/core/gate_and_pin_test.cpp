@@ -964,8 +964,7 @@ TEST(PinKeyboardTest, AFailedSetUpAndAWrongPinLeaveTheFocusOnTheirButtons) {
         WalletHarness wallet;
         auto* setup = openSetup(wallet);
         ASSERT_NE(setup, nullptr);
-        QApplication::setActiveWindow(&wallet.app());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app(), 30'000));
+        ASSERT_TRUE(activate(&wallet.app()));
         ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(setup, "PIN"); })) << describeWidget(focusedWidget());
         wallet.store.failWritesOf("pin_verifier");
         typeKeys("2468");
@@ -986,8 +985,7 @@ TEST(PinKeyboardTest, AFailedSetUpAndAWrongPinLeaveTheFocusOnTheirButtons) {
         wallet.start();
         auto* unlock = wallet.waitFor<PinUnlockScreen>();
         ASSERT_NE(unlock, nullptr);
-        QApplication::setActiveWindow(&wallet.app());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&wallet.app(), 30'000));
+        ASSERT_TRUE(activate(&wallet.app()));
         ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(unlock, "PIN") && wallet.auth->reasons.size() == 1; }))
             << describeWidget(focusedWidget());
         typeKeys("0000");

@@ -32,8 +32,7 @@ TEST(FocusOnOpen, SendStakingAndOperationsOpenWithTheirFirstFieldFocused) {
     ScreensRig rig;
     rig.addTestAccount();
     rig.startAndWaitForBalance();
-    QApplication::setActiveWindow(&rig.window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window(), 30'000));
+    ASSERT_TRUE(activate(&rig.window()));
 
     SendScreen* send = rig.openSend();
     ASSERT_NE(send, nullptr);

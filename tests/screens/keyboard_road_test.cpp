@@ -39,8 +39,7 @@ protected:
         rig.addTestAccount();
         rig.refuseAuthentication();
         rig.startAndWaitForBalance();
-        QApplication::setActiveWindow(&rig.window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window(), 30'000));
+        ASSERT_TRUE(activate(&rig.window()));
     }
 
     /// From Home, Tab to "Send Funds" and Space: the Send screen with its recipient focused.

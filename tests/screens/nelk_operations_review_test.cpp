@@ -97,8 +97,7 @@ TEST_F(OperationsTest, WhatWasReadIsInViewUnderItsButton) {
     // where the result reaches below the view.
     plantOwnedItem();
     open();
-    QApplication::setActiveWindow(&rig.window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window(), 30'000));
+    ASSERT_TRUE(activate(&rig.window()));
     const auto inView = [](const QWidget* widget) {
         const QWidget* viewport = widget->parentWidget();
         while (viewport && !qobject_cast<const QScrollArea*>(viewport->parentWidget())) viewport = viewport->parentWidget();
@@ -961,8 +960,7 @@ protected:
         rig.refuseAuthentication();
         plantPage(0x41);
         open();
-        QApplication::setActiveWindow(&rig.window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window(), 30'000));
+        ASSERT_TRUE(activate(&rig.window()));
         ASSERT_TRUE(spinUntil([&] { return focusedWidget() == field(rig, "Collection"); }))
             << describeWidget(focusedWidget());
     }
@@ -1029,8 +1027,7 @@ protected:
         plantPage(0x41);
         plantOwnedItem();
         open();
-        QApplication::setActiveWindow(&rig.window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window(), 30'000));
+        ASSERT_TRUE(activate(&rig.window()));
     }
 };
 

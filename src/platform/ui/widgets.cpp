@@ -440,15 +440,20 @@ std::pair<int, int> _placeIn(const QScrollArea* area, const QWidget* widget) {
     return {widget->mapTo(area->widget(), QPoint(0, 0)).y(), widget->height()};
 }
 
+/// The least scroll value that shows `widget` down to its foot, above the `coveredFoot` pixels
+/// at the view's foot.
+int _showingFoot(const QScrollArea* area, const QWidget* widget, int coveredFoot) {
+    const auto [top, height] = _placeIn(area, widget);
+    return top + height + kViewMargin + coveredFoot - area->viewport()->height();
+}
+
 } // namespace
 
 void ScrollColumn::bringIntoView(const QWidget* result, const QWidget* asker) {
     if (!result || !result->isVisible() || !_content->isAncestorOf(result)) return;
     _layOutNow();
     QScrollBar* bar = _area->verticalScrollBar();
-    const int view = _area->viewport()->height();
-    const auto [top, height] = _placeIn(_area, result);
-    int value = std::max(bar->value(), top + height + kViewMargin + _coveredFoot - view);
+    int value = std::max(bar->value(), _showingFoot(_area, result, _coveredFoot));
     if (asker && _content->isAncestorOf(asker)) {
         // No further than keeps the asker's top in view.
         value = std::min(value, std::max(bar->value(), _placeIn(_area, asker).first - kViewMargin));
@@ -460,12 +465,9 @@ void ScrollColumn::bringIntoView(QWidget* control) {
     if (!control || !control->isVisible() || !_content->isAncestorOf(control)) return;
     _layOutNow();
     QScrollBar* bar = _area->verticalScrollBar();
-    const int view = _area->viewport()->height();
-    const auto [top, height] = _placeIn(_area, control);
-    int value = bar->value();
-    value = std::max(value, top + height + kViewMargin + _coveredFoot - view);
     // Its top wins when it is taller than the view.
-    value = std::min(value, top - kViewMargin);
+    const int value = std::min(std::max(bar->value(), _showingFoot(_area, control, _coveredFoot)),
+                               _placeIn(_area, control).first - kViewMargin);
     bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 

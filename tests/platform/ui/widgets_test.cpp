@@ -37,6 +37,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using zuvo::testing::settle;
+using zuvo::testing::activate;
 using zuvo::testing::pixelsChangedClearly;
 
 TEST(SnackBarTest, AMessageStaysFourSecondsAndANewOneReplacesIt) {
@@ -328,8 +329,7 @@ TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {
     }
     window.resize(420, 760);
     window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
+    ASSERT_TRUE(activate(&window));
 
     struct Row {
         const char* what;
@@ -411,8 +411,7 @@ TEST(KeepingFocusTest, TheFocusComesBackOnlyToAButtonInSight) {
         pages->addWidget(other);
         window.navigator().push(screen);
         window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
+        ASSERT_TRUE(activate(&window));
         button->setFocus(Qt::TabFocusReason);
         settle();
         ASSERT_TRUE(button->hasFocus());
@@ -451,8 +450,7 @@ TEST(EnterTest, EnterPressesTheFocusedButton) {
         if (button != tabs->tab(1)) column->addWidget(button);
     }
     window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
+    ASSERT_TRUE(activate(&window));
     for (QAbstractButton* button : buttons) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             int pressed = 0;

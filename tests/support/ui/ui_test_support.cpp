@@ -204,6 +204,11 @@ void giveActivationBack() {
     settle();
 }
 
+bool activate(QWidget* window) {
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window, 30'000);
+}
+
 QString promptReason(const QDialog* prompt) {
     const auto* line = prompt ? prompt->findChild<QLabel*>("pinPromptReason") : nullptr;
     return line && line->isVisible() ? line->text() : QString();

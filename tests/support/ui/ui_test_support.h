@@ -77,6 +77,9 @@ std::string describeWidget(const QWidget* widget);
 /// What the window system does once a dialog has closed: the wallet's window is the active one
 /// again (the offscreen platform leaves none active), and its own focus is the keyboard's.
 void giveActivationBack();
+/// Makes `window` the active window and waits until it is, however busy the machine: false when
+/// it did not become active within 30 s.
+bool activate(QWidget* window);
 /// The reason line under the title of a PIN prompt; empty when it has none.
 QString promptReason(const QDialog* prompt);
 /// Waits for the "Enter PIN" prompt, checks that its PIN field has the focus, types `pin` and

@@ -533,7 +533,7 @@ TEST_F(AccountsKeyboardTest, EachCardIsAStopWithARingBeforeItsButtonsAndSpaceOrE
     std::vector<QWidget*> order;
     for (const FocusStop& stop : stops) {
         order.push_back(stop.widget);
-        EXPECT_TRUE(stop.onScreen) << describeWidget(stop.widget);
+        EXPECT_TRUE(stop.inView) << describeWidget(stop.widget);
         EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
     }
     const auto at = [&](const QWidget* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
@@ -657,14 +657,6 @@ TEST_F(AccountsKeyboardTest, AfterARedrawTheFocusIsOnTheSameControlOfTheCardOrTh
     EXPECT_EQ(wallet.navigator().depth(), 2);
 }
 
-/// Whether all of `widget` is inside the view of the scroll area it stands in.
-bool inView(const QWidget* widget) {
-    const QWidget* viewport = widget ? widget->parentWidget() : nullptr;
-    while (viewport && !qobject_cast<const QScrollArea*>(viewport->parentWidget())) viewport = viewport->parentWidget();
-    if (!viewport) return false;
-    return viewport->rect().contains(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
-}
-
 /// Whether `widget` and `cover` (a control floating over the page) share any pixel.
 bool coveredBy(const QWidget* widget, const QWidget* cover) {
     const QWidget* window = widget->window();
@@ -719,6 +711,66 @@ TEST_F(AccountsKeyboardTest, ACardAndItsPhraseBelowTheViewAreBroughtIntoViewWith
     EXPECT_TRUE(inView(card("Seventh")));
     EXPECT_TRUE(inView(phraseBox()));
     EXPECT_FALSE(coveredBy(phraseBox(), findButton(&wallet.app(), "Add Account")));
+}
+
+// Seven accounts, more than the window holds: whichever way the keyboard comes onto the cards
+// (Tab from the back arrow, Shift+Tab from "Add Account", Tab along a card), the card it lands on
+// is wholly in view, clear of "Add Account", before the next key.
+TEST_F(AccountsKeyboardTest, WithMoreCardsThanTheViewHoldsEveryRoadOntoACardShowsTheWholeCard) {
+    for (const char* name : {"Fourth", "Fifth", "Sixth", "Seventh"}) add(name);
+    wallet.navigator().pop();
+    settle();
+    ASSERT_NE(openAccounts(), nullptr);
+    ASSERT_TRUE(focusSettlesOn([&] { return card("Seventh"); })) << describeWidget(focusedWidget());
+    auto* area = wallet.shown<AccountsScreen>()->findChild<QScrollArea*>();
+    QScrollBar* bar = area->verticalScrollBar();
+    QWidget* add = findButton(&wallet.app(), "Add Account");
+    ASSERT_FALSE(inView(card("First"))) << "the window holds every card: nothing is tested";
+
+    // Opened at the foot of the list: "Add Account", the back arrow, then the first card.
+    ASSERT_TRUE(tabTo(add)) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(focusedWidget(), backArrow()) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(focusedWidget(), card("First")) << describeWidget(focusedWidget());
+    EXPECT_TRUE(inView(card("First"))) << "Tab from the back arrow left the first card above the view";
+    saveScreenshot(&wallet.app(), "core_accounts_tab_from_the_back_arrow");
+
+    // The view at the top: Shift+Tab from "Add Account" onto the last card's last button.
+    ASSERT_TRUE(tabTo(add)) << describeWidget(focusedWidget());
+    bar->setValue(bar->minimum());
+    settle();
+    pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+    settle();
+    ASSERT_EQ(focusedWidget(), findButton(card("Seventh"), "Delete account")) << describeWidget(focusedWidget());
+    EXPECT_TRUE(inView(card("Seventh"))) << "Shift+Tab from \"Add Account\" left the last card below the view";
+    EXPECT_FALSE(coveredBy(card("Seventh"), add));
+
+    // A card's button reached with its name scrolled off the top: the whole card comes into view.
+    QWidget* third = card("Third");
+    ASSERT_TRUE(tabTo(findButton(third, "Show address QR code"))) << describeWidget(focusedWidget());
+    bar->setValue(third->mapTo(area->widget(), QPoint(0, 0)).y() + 24);
+    settle();
+    ASSERT_FALSE(inView(third)) << "the card's name is still in view: nothing is tested";
+    pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+    settle();
+    ASSERT_EQ(focusedWidget(), findButton(third, "Copy address")) << describeWidget(focusedWidget());
+    EXPECT_TRUE(inView(third)) << "only the button came into view; the card's name is cut off";
+
+    // Every stop, both ways round, from the back arrow and from the first card.
+    for (QWidget* start : {backArrow(), card("First")}) {
+        for (const TabWay way : {TabWay::forwards, TabWay::backwards}) {
+            SCOPED_TRACE(describeWidget(start) + (way == TabWay::forwards ? ", Tab" : ", Shift+Tab"));
+            ASSERT_TRUE(tabTo(start)) << describeWidget(focusedWidget());
+            const std::vector<FocusStop> stops = tabCycle(way, 80);
+            EXPECT_GT(stops.size(), 7u * 4);
+            for (const FocusStop& stop : stops) {
+                EXPECT_TRUE(stop.inView) << describeWidget(stop.widget) << " is not wholly in view";
+                EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring";
+            }
+        }
+    }
 }
 
 } // namespace

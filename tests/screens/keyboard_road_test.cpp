@@ -258,28 +258,53 @@ TEST_F(KeyboardTest, EachStakingActionsPinPromptNamesItAndItsEndLeavesTheFocusOn
     }
 }
 
-/// Checks one full Tab cycle from the focused widget: it comes back where it started, and every
-/// stop is a control on screen that shows its ring.
-void expectEveryStopShowsItsRing(const char* screen) {
+/// The first stop of Tab on `screen` below its app bar (and its tabs).
+QWidget* firstControl(const QWidget* screen) {
+    const auto* bar = screen->findChild<platform::ui::AppBar*>();
+    for (QWidget* w = screen->nextInFocusChain(); w && w != screen; w = w->nextInFocusChain()) {
+        if (!screen->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+        if (w->isVisible() && w->isEnabled() && !(bar && bar->isAncestorOf(w))) return w;
+    }
+    return nullptr;
+}
+
+/// Full Tab cycles on the top route, forwards and backwards, from its back arrow (where it shows
+/// one) and from its first control: each comes back where it started, and at every stop the
+/// focused control is wholly in view (inside its column's view, clear of a floating foot) and
+/// shows its ring.
+void expectEveryStopInViewWithItsRing(const char* screen, platform::ui::Navigator& navigator) {
     SCOPED_TRACE(screen);
-    const std::vector<FocusStop> stops = tabCycle();
-    ASSERT_GE(stops.size(), 2u);
-    EXPECT_LT(stops.size(), 60u) << "the cycle never came back";
-    for (const FocusStop& stop : stops) {
-        EXPECT_TRUE(stop.onScreen) << describeWidget(stop.widget) << " is not on screen";
-        EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
+    QWidget* top = navigator.top();
+    std::vector<std::pair<const char*, QWidget*>> starts{{"from the first control", firstControl(top)}};
+    if (auto* bar = top->findChild<platform::ui::AppBar*>(); bar && bar->backButton()->isVisible()) {
+        starts.emplace_back("from the back arrow", bar->backButton());
+    }
+    for (const auto& [from, start] : starts) {
+        for (const TabWay way : {TabWay::forwards, TabWay::backwards}) {
+            SCOPED_TRACE(std::string(from) + (way == TabWay::forwards ? ", Tab" : ", Shift+Tab"));
+            ASSERT_NE(start, nullptr);
+            ASSERT_TRUE(tabTo(start)) << describeWidget(focusedWidget());
+            const std::vector<FocusStop> stops = tabCycle(way);
+            ASSERT_GE(stops.size(), 2u);
+            EXPECT_LT(stops.size(), 60u) << "the cycle never came back";
+            for (const FocusStop& stop : stops) {
+                EXPECT_TRUE(stop.inView) << describeWidget(stop.widget) << " is not wholly in view";
+                EXPECT_TRUE(showsRing(stop))
+                    << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
+            }
+        }
     }
 }
 
-TEST_F(KeyboardTest, EveryTabStopOfEveryScreenIsAControlOnScreenThatShowsItsRing) {
-    ASSERT_TRUE(tabTo(rig.button("Accounts"))) << describeWidget(focusedWidget());
-    expectEveryStopShowsItsRing("Home");
+TEST_F(KeyboardTest, EveryTabStopOfEveryScreenIsWhollyInViewAndShowsItsRingBothWays) {
+    platform::ui::Navigator& navigator = rig.window().navigator();
+    expectEveryStopInViewWithItsRing("Home", navigator);
 
     openSendAtTheKeyboard();
-    expectEveryStopShowsItsRing("Send");
+    expectEveryStopInViewWithItsRing("Send", navigator);
     ASSERT_TRUE(tabTo(rig.send()->findChild<platform::ui::AppBar*>()->backButton()));
     pressKey(Qt::Key_Space);
-    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return navigator.depth() == 1; }));
     settle();
 
     setValidators(rig.node, testValidatorAddresses(2));
@@ -290,45 +315,44 @@ TEST_F(KeyboardTest, EveryTabStopOfEveryScreenIsAControlOnScreenThatShowsItsRing
                rig.button("Refresh staking status")->isEnabled() &&
                focusedWidget() == findField(&rig.window(), StakingScreen::kBondAmountLabel);
     }));
-    expectEveryStopShowsItsRing("Staking");
+    expectEveryStopInViewWithItsRing("Staking", navigator);
     ASSERT_TRUE(tabTo(rig.staking()->findChild<platform::ui::AppBar*>()->backButton()));
     pressKey(Qt::Key_Space);
-    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return navigator.depth() == 1; }));
     settle();
 
     ASSERT_TRUE(tabTo(rig.button(kOperations))) << describeWidget(focusedWidget());
     pressKey(Qt::Key_Space);
     ASSERT_TRUE(spinUntil([&] { return operations(rig) && focusedWidget() == field(rig, "Collection"); }))
         << describeWidget(focusedWidget());
-    expectEveryStopShowsItsRing("operations, NFT read");
+    expectEveryStopInViewWithItsRing("operations, NFT read", navigator);
     for (const char* tab : {"NFT actions", "Rewards"}) {
         ASSERT_TRUE(tabTo(rig.button(tab))) << describeWidget(focusedWidget());
         pressKey(Qt::Key_Space);
         settle();
-        expectEveryStopShowsItsRing(tab);
+        expectEveryStopInViewWithItsRing(tab, navigator);
     }
     ASSERT_TRUE(tabTo(operations(rig)->findChild<platform::ui::AppBar*>()->backButton()));
     pressKey(Qt::Key_Space);
-    ASSERT_TRUE(spinUntil([&] { return rig.window().navigator().depth() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return navigator.depth() == 1; }));
     settle();
 
     ASSERT_TRUE(tabTo(rig.button("Accounts"))) << describeWidget(focusedWidget());
     pressKey(Qt::Key_Space);
     ASSERT_TRUE(spinUntil([&] { return rig.button("Add Account") != nullptr; }));
     settle();
-    if (!focusedWidget() || !rig.window().navigator().top()->isAncestorOf(focusedWidget())) pressKey(Qt::Key_Tab);
-    expectEveryStopShowsItsRing("Accounts");
+    expectEveryStopInViewWithItsRing("Accounts", navigator);
 
     ASSERT_TRUE(tabTo(rig.button("Add Account"))) << describeWidget(focusedWidget());
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return focusedWidget() == findField(&rig.window(), "Account Name"); }))
         << describeWidget(focusedWidget());
-    expectEveryStopShowsItsRing("Create Account");
+    expectEveryStopInViewWithItsRing("Create Account", navigator);
     // With the import switch on, the phrase field joins the cycle.
-    ASSERT_TRUE(tabTo(rig.window().navigator().top()->findChild<platform::ui::ToggleSwitch*>()));
+    ASSERT_TRUE(tabTo(navigator.top()->findChild<platform::ui::ToggleSwitch*>()));
     pressKey(Qt::Key_Space);
     ASSERT_NE(findTextArea(&rig.window(), "12/24-word mnemonic"), nullptr);
-    expectEveryStopShowsItsRing("Create Account, importing");
+    expectEveryStopInViewWithItsRing("Create Account, importing", navigator);
 }
 
 } // namespace

@@ -14,11 +14,13 @@
 #include "platform/crypto/crypto.h"
 #include "platform/hex/hex.h"
 #include "platform/json/json.h"
+#include "platform/ui/scaffold.h"
 #include "support/node/extrinsic_check.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -98,13 +100,6 @@ TEST_F(OperationsTest, WhatWasReadIsInViewUnderItsButton) {
     plantOwnedItem();
     open();
     ASSERT_TRUE(activate(&rig.window()));
-    const auto inView = [](const QWidget* widget) {
-        const QWidget* viewport = widget->parentWidget();
-        while (viewport && !qobject_cast<const QScrollArea*>(viewport->parentWidget())) viewport = viewport->parentWidget();
-        if (!viewport) return false;
-        const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
-        return viewport->rect().contains(place);
-    };
     struct Size {
         QSize size;
         const char* screenshot;
@@ -1072,16 +1067,130 @@ TEST_F(HiddenTabTest, AnActionThatEndsOnAnotherTabLeavesTheFocusOffItsHiddenButt
         ASSERT_NE(focusedWidget(), nullptr);
         EXPECT_TRUE(focusedWidget()->isVisible()) << describeWidget(focusedWidget());
 
+        // The focus is on the tab the person chose, where its ring shows, not parked on the screen.
+        EXPECT_EQ(focusedWidget(), rig.button(row.otherTab)) << describeWidget(focusedWidget());
+
         const QString said = banner(rig);
         const size_t requests = rig.node.requests().size();
         pressKey(Qt::Key_Space);
         settle();
         ASSERT_NE(screen(), nullptr) << "Space left the screen";
         EXPECT_FALSE(screen()->busy()) << "Space started " << row.button << " out of sight";
+        // Tab and Space: the next control, never the back arrow and a way off the screen.
+        pressKey(Qt::Key_Tab);
+        settle();
+        EXPECT_NE(focusedWidget(), screen()->findChild<platform::ui::AppBar*>()->backButton());
+        EXPECT_TRUE(inView(focusedWidget())) << describeWidget(focusedWidget());
+        if (row.validator == 0x41 && std::string(row.otherTab) == "NFT read") {
+            saveScreenshot(&rig.window(), "operations_hidden_tab_road_then_tab");
+        }
+        pressKey(Qt::Key_Space);
+        settle();
+        ASSERT_NE(screen(), nullptr) << "Tab and Space left the screen";
+        EXPECT_EQ(rig.window().navigator().depth(), 2);
+        EXPECT_FALSE(screen()->busy()) << "Tab and Space started an action";
         EXPECT_EQ(banner(rig), said);
         EXPECT_EQ(rig.node.requests().size(), requests);
     }
     EXPECT_TRUE(rig.node.submittedExtrinsics().empty());
+}
+
+// A read that ends while the person is on another tab: its result is in view, under its button,
+// when they come back to its tab.
+TEST_F(HiddenTabTest, AReadThatEndsOnAnotherTabIsInViewWhenItsTabIsShownAgain) {
+    // A window where the result reaches below the view unless the page brings it up.
+    rig.window().resize(420, 760);
+    settle();
+    typeInto(field(rig, kItemField), "7");
+    QAbstractButton* read = rig.button("Read finalized NFT");
+    ASSERT_TRUE(tabTo(read)) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(screen()->busy());
+    click(rig.button("Rewards"));
+    ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 20'000));
+    settle();
+    ASSERT_TRUE(banner(rig).startsWith("Verified metadata at finalized head ")) << banner(rig).toStdString();
+
+    click(rig.button("NFT read"));
+    settle();
+    EXPECT_EQ(focusedWidget(), rig.button("NFT read")) << "the focus stayed on the tab left";
+    auto* result = screen()->findChild<platform::ui::SelectableText*>("nftSnapshot");
+    ASSERT_TRUE(result && result->isVisible());
+    EXPECT_TRUE(inView(result)) << "the metadata is out of view";
+    EXPECT_TRUE(inView(read)) << "the button that asked for it is out of view";
+    saveScreenshot(&rig.window(), "operations_read_ended_on_another_tab");
+}
+
+// Shift+Tab from a page's first control onto the tab bar lands on the tab of that page.
+TEST_F(HiddenTabTest, ShiftTabOntoTheTabBarLandsOnTheCurrentTab) {
+    struct Row {
+        const char* tab;
+        std::function<QWidget*()> firstControl;
+    };
+    const Row rows[] = {
+        {"NFT read", [&]() -> QWidget* { return field(rig, "Collection"); }},
+        {"NFT actions", [&]() -> QWidget* { return screen()->findChild<platform::ui::DropDown*>()->box(); }},
+        {"Rewards", [&]() -> QWidget* { return field(rig, "Completed era"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tab);
+        chooseTab(rig, row.tab);
+        QWidget* first = row.firstControl();
+        first->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_EQ(focusedWidget(), first);
+        pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        settle();
+        EXPECT_EQ(focusedWidget(), rig.button(row.tab)) << describeWidget(focusedWidget());
+        // And Tab from the back arrow lands on it too (the tabs before it are Shift+Tab away).
+        ASSERT_TRUE(backTabTo(screen()->findChild<platform::ui::AppBar*>()->backButton()))
+            << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Tab);
+        EXPECT_EQ(focusedWidget(), rig.button(row.tab)) << describeWidget(focusedWidget());
+    }
+}
+
+// What a read shows is reached with Tab, with a ring, and copied at the keyboard alone: the
+// banner's text and the result.
+TEST_F(HiddenTabTest, TheBannerAndTheResultAreReachedWithTabAndCopiedAtTheKeyboard) {
+    typeInto(field(rig, kItemField), "7");
+    QAbstractButton* read = rig.button("Read finalized NFT");
+    ASSERT_TRUE(tabTo(read)) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 20'000));
+    settle();
+    auto* result = screen()->findChild<platform::ui::SelectableText*>("nftSnapshot");
+    auto* said = screen()->findChild<platform::ui::SelectableText*>("bannerText");
+    ASSERT_TRUE(result && result->isVisible() && said && said->isVisible());
+
+    for (platform::ui::SelectableText* text : {result, said}) {
+        SCOPED_TRACE(describeWidget(text));
+        QApplication::clipboard()->clear();
+        ASSERT_TRUE(tabTo(text)) << describeWidget(focusedWidget());
+        EXPECT_TRUE(inView(text));
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        pressKey(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), text->text());
+    }
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Verified metadata at finalized head "));
+
+    // Every stop of the page with both texts shown, both ways round: in view, with its ring.
+    for (const TabWay way : {TabWay::forwards, TabWay::backwards}) {
+        SCOPED_TRACE(way == TabWay::forwards ? "Tab" : "Shift+Tab");
+        ASSERT_TRUE(tabTo(read)) << describeWidget(focusedWidget());
+        const std::vector<FocusStop> stops = tabCycle(way);
+        const auto stopsAt = [&](const QWidget* w) {
+            return std::any_of(stops.begin(), stops.end(), [w](const FocusStop& stop) { return stop.widget == w; });
+        };
+        EXPECT_TRUE(stopsAt(result));
+        EXPECT_TRUE(stopsAt(said));
+        for (const FocusStop& stop : stops) {
+            EXPECT_TRUE(stop.inView) << describeWidget(stop.widget) << " is not wholly in view";
+            EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
+        }
+    }
+    ASSERT_TRUE(tabTo(result)) << describeWidget(focusedWidget());
+    saveScreenshot(&rig.window(), "operations_result_focused");
 }
 
 } // namespace

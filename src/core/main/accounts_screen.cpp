@@ -142,10 +142,8 @@ void AccountsScreen::build() {
             if (phraseWaits && (!waiting || activeCard == card)) waiting = card;
         }
         QWidget* target = waiting ? waiting : activeCard;
-        if (!target) return;
-        // The card may stand below the view (a new account is the last one): shown first.
-        _body->bringIntoView(target);
-        if (ui::isInSight(target)) target->setFocus(Qt::OtherFocusReason);
+        // The column brings it into view (a new account's card is the last one, below the view).
+        if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -225,12 +223,9 @@ void AccountsScreen::_restoreCardFocus(const _CardFocus& focus, const std::vecto
             if (const auto next = cards.find(*at); next != cards.end()) card = next->second;
         }
     }
+    // The column brings it into view with its card, a phrase shown under its buttons included.
     QWidget* target = card ? onCard(card) : _addButton;
     target->setFocus(Qt::OtherFocusReason);
-    if (!card) return;
-    _body->bringIntoView(target);
-    // A phrase shown on the card stands under its buttons: in view with them.
-    if (const QWidget* box = card->findChild<QWidget*>(kPhraseBox)) _body->bringIntoView(box, target);
 }
 
 void AccountsScreen::onGone() {

@@ -18,6 +18,8 @@ Banner::Banner(QWidget* parent)
     column->setContentsMargins(16, 14, 8, 6);
     column->setSpacing(4);
     _text->setObjectName("bannerText");
+    // Read and copied at the keyboard too: a hash, an address or an error text.
+    _text->makeTabStop();
     column->addWidget(_text);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

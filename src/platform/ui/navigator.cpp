@@ -1,7 +1,6 @@
 #include "platform/ui/navigator.h"
 
 #include "platform/ui/screen.h"
-#include "platform/ui/widgets.h"
 
 #include <QStackedLayout>
 
@@ -52,9 +51,10 @@ void Navigator::pop(QVariant result) {
     _routes.pop_back();
     if (Screen* below = top()) {
         _stack->setCurrentWidget(below);
-        // Back where the person left the page: on the control that opened the popped route.
+        // Back where the person left the page: on the control that opened the popped route
+        // (a scroll column brings it into view, wherever the page was scrolled meanwhile).
         QWidget* control = _routes.back().focusWhenCovered.data();
-        if (control && below->isAncestorOf(control) && isInSight(control)) {
+        if (control && below->isAncestorOf(control) && control->isVisible() && control->isEnabled()) {
             control->setFocus(Qt::OtherFocusReason);
         }
     }

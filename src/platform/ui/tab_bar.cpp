@@ -3,6 +3,7 @@
 #include "platform/ui/theme.h"
 #include "platform/ui/widgets.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -88,6 +89,13 @@ TabBar::TabBar(const QStringList& labels, QWidget* parent) : QWidget(parent) {
         _tabs.push_back(tab);
         connect(tab, &QAbstractButton::clicked, this, [this, i] { setCurrentIndex(i); });
     }
+    _focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { _updateStops(); });
+    _updateStops();
+}
+
+TabBar::~TabBar() {
+    // Deleting the tabs moves the focus: the row is not there to answer.
+    disconnect(_focusWatch);
 }
 
 void TabBar::setCurrentIndex(int index) {
@@ -95,7 +103,19 @@ void TabBar::setCurrentIndex(int index) {
     for (int i = 0; i < count(); ++i) tab(i)->setChecked(i == index);
     if (index == _current) return;
     _current = index;
+    _updateStops();
+    // Looked at before the page changes: parked while an action runs on the page being left, or
+    // on another tab of the row.
+    const QWidget* focused = window()->focusWidget();
+    const bool follows = isVisible() && (isFocusParkedAround(this) || (focused && isAncestorOf(focused)));
     emit currentChanged(index);
+    if (follows) tab(index)->setFocus(Qt::OtherFocusReason);
+}
+
+void TabBar::_updateStops() {
+    const QWidget* focused = window()->focusWidget();
+    const bool inside = focused && isAncestorOf(focused);
+    for (int i = 0; i < count(); ++i) tab(i)->setFocusPolicy(inside || i == _current ? Qt::TabFocus : Qt::NoFocus);
 }
 
 } // namespace zuvo::platform::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/widgets.h"
 
 #include "platform/ui/assets.h"
+#include "platform/ui/scaffold.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/theme.h"
 
@@ -370,23 +371,25 @@ Card::Card(QWidget* parent) : QFrame(parent) {
 
 namespace {
 
-/// A ScrollColumn's area: as Tab moves the focus through the content, the focused control is
-/// kept clear of the column's covered foot too (the area itself keeps it inside the view).
+/// A ScrollColumn's area. Its own scrolling on Tab (only for moves that start inside it, by fixed
+/// margins, and blind to a floating foot) is left out: the column brings the focus into view on
+/// every road.
 class _ColumnArea final : public QScrollArea {
 public:
-    explicit _ColumnArea(ScrollColumn* column) : QScrollArea(column), _owner(column) {}
+    explicit _ColumnArea(QWidget* parent) : QScrollArea(parent) {}
 
 protected:
-    bool focusNextPrevChild(bool next) override {
-        if (!QScrollArea::focusNextPrevChild(next)) return false;
-        QWidget* focused = QApplication::focusWidget();
-        if (_owner->coveredFoot() > 0 && focused && widget()->isAncestorOf(focused)) _owner->bringIntoView(focused);
-        return true;
-    }
-
-private:
-    ScrollColumn* _owner;
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
+
+/// Room kept between what is brought into view and the view's edge.
+constexpr int kViewMargin = 12;
+
+/// Where `widget` stands in `area`'s scrolled content: its top and its foot.
+std::pair<int, int> _rowsOf(const QScrollArea* area, const QWidget* widget) {
+    const int top = widget->mapTo(area->widget(), QPoint(0, 0)).y();
+    return {top, top + widget->height()};
+}
 
 } // namespace
 
@@ -394,7 +397,7 @@ ScrollColumn::ScrollColumn(QWidget* parent, Surface surface)
     : QWidget(parent), _area(new _ColumnArea(this)), _content(nullptr), _column(nullptr) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    // The page scrolls to whichever field takes the focus; the area itself is no stop of Tab,
+    // The page scrolls to whichever control takes the focus; the area itself is no stop of Tab,
     // where the focus would sit on nothing that shows it.
     _area->setFocusPolicy(Qt::NoFocus);
     _area->setFrameShape(QFrame::NoFrame);
@@ -422,53 +425,113 @@ ScrollColumn::ScrollColumn(QWidget* parent, Surface surface)
     _column->setSpacing(0);
     _area->setWidget(scrolled);
     outer->addWidget(_area);
-}
-
-namespace {
-
-/// Room kept between what is brought into view and the view's edge.
-constexpr int kViewMargin = 12;
-
-/// Lays out now what was just shown or changed, so that places and the scroll range are those
-/// the person will see: a layout request may post another (the column's, then the area's).
-void _layOutNow() {
-    for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-}
-
-/// Where `widget` stands in `area`'s scrolled content: its top and its height.
-std::pair<int, int> _placeIn(const QScrollArea* area, const QWidget* widget) {
-    return {widget->mapTo(area->widget(), QPoint(0, 0)).y(), widget->height()};
-}
-
-/// The least scroll value that shows `widget` down to its foot, above the `coveredFoot` pixels
-/// at the view's foot.
-int _showingFoot(const QScrollArea* area, const QWidget* widget, int coveredFoot) {
-    const auto [top, height] = _placeIn(area, widget);
-    return top + height + kViewMargin + coveredFoot - area->viewport()->height();
-}
-
-} // namespace
-
-void ScrollColumn::bringIntoView(const QWidget* result, const QWidget* asker) {
-    if (!result || !result->isVisible() || !_content->isAncestorOf(result)) return;
-    _layOutNow();
-    QScrollBar* bar = _area->verticalScrollBar();
-    int value = std::max(bar->value(), _showingFoot(_area, result, _coveredFoot));
-    if (asker && _content->isAncestorOf(asker)) {
-        // No further than keeps the asker's top in view.
-        value = std::min(value, std::max(bar->value(), _placeIn(_area, asker).first - kViewMargin));
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        _focusWatch = connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _focusArrived(now); });
     }
-    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 
-void ScrollColumn::bringIntoView(QWidget* control) {
-    if (!control || !control->isVisible() || !_content->isAncestorOf(control)) return;
+ScrollColumn::~ScrollColumn() {
+    // Deleting the children moves the focus: nothing of this column is there to answer.
+    disconnect(_focusWatch);
+    if (_awaitingRelease) qApp->removeEventFilter(this);
+}
+
+void ScrollColumn::bringIntoView(const QWidget* from, const QWidget* to) {
+    if (!to) to = from;
+    if (!from || !_content->isAncestorOf(from) || !_content->isAncestorOf(to)) return;
+    if (!isVisible()) {
+        _pendingFrom = from;
+        _pendingTo = to;
+        return;
+    }
+    if (!from->isVisible() || !to->isVisible()) return;
     _layOutNow();
+    _scrollToShow(from, to, false);
+}
+
+void ScrollColumn::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!_pendingFrom || !_pendingTo) return;
+    const QPointer<const QWidget> from = std::exchange(_pendingFrom, nullptr);
+    const QPointer<const QWidget> to = std::exchange(_pendingTo, nullptr);
+    bringIntoView(from, to);
+}
+
+void ScrollColumn::_focusArrived(QWidget* focused) {
+    if (!focused || focused == _content || !_content->isAncestorOf(focused) || !focused->isVisible()) return;
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        // A press gave it the focus: it moves once the button is up, so that the press and the
+        // release land on the same control (a button pressed half in view is still clicked).
+        if (!_awaitingRelease) {
+            _awaitingRelease = true;
+            qApp->installEventFilter(this);
+        }
+        return;
+    }
+    _showFocused(focused, false);
+}
+
+bool ScrollColumn::eventFilter(QObject* watched, QEvent* event) {
+    if (_awaitingRelease && event->type() == QEvent::MouseButtonRelease) {
+        _awaitingRelease = false;
+        qApp->removeEventFilter(this);
+        // After the release has done its work (the click).
+        QTimer::singleShot(0, this, [this] {
+            QWidget* focused = window()->focusWidget();
+            if (focused && focused != _content && _content->isAncestorOf(focused) && focused->isVisible()) {
+                _showFocused(focused, true);
+            }
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScrollColumn::_showFocused(const QWidget* focused, bool clicked) {
+    _layOutNow();
+    const QWidget* card = nullptr;
+    for (const QWidget* w = focused; w && w != _content; w = w->parentWidget()) {
+        if (qobject_cast<const Card*>(w)) {
+            card = w;
+            break;
+        }
+    }
+    const int room = _area->viewport()->height() - _coveredFoot;
+    const bool cardFits = card && card->height() + 2 * kViewMargin <= room;
+    const QWidget* shown = cardFits ? card : focused;
+    _scrollToShow(shown, shown, clicked);
+}
+
+void ScrollColumn::_scrollToShow(const QWidget* from, const QWidget* to, bool clicked) {
     QScrollBar* bar = _area->verticalScrollBar();
-    // Its top wins when it is taller than the view.
-    const int value = std::min(std::max(bar->value(), _showingFoot(_area, control, _coveredFoot)),
-                               _placeIn(_area, control).first - kViewMargin);
-    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
+    const int top = _rowsOf(_area, from).first - kViewMargin;
+    const int foot = _rowsOf(_area, to).second + kViewMargin;
+    const int room = _area->viewport()->height() - _coveredFoot;
+    const int value = bar->value();
+    int wanted = value;
+    if (foot - top <= room) {
+        if (top < value) {
+            wanted = top;
+        } else if (foot > value + room) {
+            wanted = foot - room;
+        }
+    } else if (!clicked) {
+        wanted = top;
+    }
+    bar->setValue(std::clamp(wanted, bar->minimum(), bar->maximum()));
+}
+
+void ScrollColumn::_layOutNow() {
+    QWidget* scrolled = _area->widget();
+    // Innermost first: a card's layout changes the column's, which changes the scroll range.
+    const QList<QWidget*> inside = scrolled->findChildren<QWidget*>();
+    for (int round = 0; round < 4; ++round) {
+        for (auto it = inside.crbegin(); it != inside.crend(); ++it) {
+            QCoreApplication::sendPostedEvents(*it, QEvent::LayoutRequest);
+        }
+        QCoreApplication::sendPostedEvents(scrolled, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(_area->viewport(), QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(_area, QEvent::LayoutRequest);
+    }
 }
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
@@ -491,6 +554,8 @@ namespace {
 
 /// Where a line may break without a visible mark.
 constexpr QChar kBreak(0x200B);
+/// The room around the text of a stop of Tab, where its ring is drawn.
+constexpr int kTabStopMargin = 6;
 
 } // namespace
 
@@ -511,6 +576,17 @@ SelectableText::SelectableText(const QString& text, QWidget* parent) : QTextEdit
     setFocusPolicy(Qt::ClickFocus);
 }
 
+void SelectableText::makeTabStop() {
+    if (_tabStop) return;
+    _tabStop = true;
+    setFocusPolicy(Qt::StrongFocus);
+    setTabChangesFocus(true);
+    // Room for the ring around the text.
+    document()->setDocumentMargin(kTabStopMargin);
+    if (width() > 0) setFixedHeight(heightForWidth(width()));
+    updateGeometry();
+}
+
 void SelectableText::alignText(Qt::Alignment alignment) {
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(alignment);
@@ -527,8 +603,8 @@ void SelectableText::setText(const QString& text) {
 }
 
 QString SelectableText::_shownFor(int width) const {
-    // The layout keeps a little of the line for the cursor.
-    const int line = width - 2 * std::max(1, cursorWidth());
+    // The layout keeps a little of the line for the cursor, inside the document's margin.
+    const int line = width - 2 * static_cast<int>(document()->documentMargin()) - 2 * std::max(1, cursorWidth());
     if (line <= 0) return _text;
     const QFontMetricsF metrics(document()->defaultFont());
     QString shown;
@@ -577,6 +653,9 @@ void SelectableText::_show() {
 int SelectableText::heightForWidth(int width) const {
     QTextDocument* doc = document()->clone();
     doc->setPlainText(_shownFor(width));
+    // New text takes the clone's own margin (the default), not the one copied from this document:
+    // a stop of Tab needs its ring's room exactly.
+    if (_tabStop) doc->setDocumentMargin(document()->documentMargin());
     doc->setTextWidth(width);
     const int height = static_cast<int>(std::ceil(doc->size().height()));
     delete doc;
@@ -602,6 +681,26 @@ void SelectableText::resizeEvent(QResizeEvent* event) {
     }
 }
 
+void SelectableText::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    if (!_tabStop || !hasFocus()) return;
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(currentScheme().primary, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 6, 6);
+}
+
+void SelectableText::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    if (_tabStop) viewport()->update();
+}
+
+void SelectableText::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    if (_tabStop) viewport()->update();
+}
+
 QMimeData* SelectableText::createMimeDataFromSelection() const {
     auto* data = new QMimeData;
     QString selected = textCursor().selection().toPlainText();
@@ -622,6 +721,24 @@ QWidget* _focusParking(QWidget* control) {
         if (qobject_cast<Screen*>(w)) return w;
     }
     return window;
+}
+
+/// Whether `control` is the back arrow of an app bar, where one key leaves the screen.
+bool _isBackArrow(const QWidget* control) {
+    for (const QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
+        if (const auto* bar = qobject_cast<const AppBar*>(w)) return bar->backButton() == control;
+    }
+    return false;
+}
+
+/// Where a parked focus goes when its control is out of sight: the first control on `parking`
+/// in Tab order that a person sees, other than a back arrow; none when there is no such control.
+QWidget* _focusHome(QWidget* parking) {
+    for (QWidget* w = parking->nextInFocusChain(); w && w != parking; w = w->nextInFocusChain()) {
+        if (!parking->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+        if (!_isBackArrow(w) && isInSight(w)) return w;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -646,8 +763,21 @@ void setEnabledKeepingFocus(QWidget* control, bool enabled) {
     const QVariant parked = control->property(kFocusParkedOn);
     if (!parked.isValid()) return;
     control->setProperty(kFocusParkedOn, QVariant());
+    QWidget* parking = _focusParking(control);
     const QWidget* focused = control->window()->focusWidget();
-    if ((!focused || focused == parked.value<QObject*>()) && isInSight(control)) control->setFocus(Qt::OtherFocusReason);
+    if (focused && focused != parked.value<QObject*>()) return;
+    if (isInSight(control)) {
+        control->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* home = _focusHome(parking)) {
+        home->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool isFocusParkedAround(const QWidget* widget) {
+    QWidget* window = widget->window();
+    const QWidget* focused = window->focusWidget();
+    if (!focused) return false;
+    return focused == window || (qobject_cast<const Screen*>(focused) && focused->isAncestorOf(widget));
 }
 
 bool isInSight(const QWidget* control) {

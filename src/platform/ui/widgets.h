@@ -3,6 +3,7 @@
 #include "platform/ui/icons.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -199,33 +200,59 @@ public:
 /// A vertically scrolling, transparent column; add widgets to `column()` with `content()` as
 /// their parent. On a card, the column sits on a rounded surface so that its text stays
 /// readable over the background picture.
+///
+/// The keyboard focus is always in view here: whatever brings it to a control of the column (Tab
+/// or Shift+Tab from anywhere, a click, a redraw, a route popped, a dialog closed), the column
+/// scrolls as little as needed to show that control whole, clear of the covered foot; a control
+/// on a card brings the whole card into view where the card fits.
 class ScrollColumn : public QWidget {
     Q_OBJECT
 public:
     enum class Surface { none, card };
 
     explicit ScrollColumn(QWidget* parent = nullptr, Surface surface = Surface::none);
+    ~ScrollColumn() override;
     QVBoxLayout* column() const { return _column; }
     QWidget* content() const { return _content; }
 
-    /// Scrolls down as far as needed to show `result` (just shown below `asker`, the control
-    /// that asked for it) to its last line, but never so far that `asker` leaves the view: the
-    /// control that has the focus stays in sight, and the result stands under it.
-    void bringIntoView(const QWidget* result, const QWidget* asker);
-    /// Scrolls as little as needed to show `control` whole (its top, when it is taller than the
-    /// view).
-    void bringIntoView(QWidget* control);
+    /// Scrolls as little as needed to show everything from the top of `from` to the foot of `to`
+    /// (of `from` itself when none) whole, clear of the covered foot; where that is taller than
+    /// the view, the top of `from` goes to the top of the view. A column that is not shown now
+    /// does it when it is next shown: a result that came while the person was on another tab is
+    /// in view, under the button that asked for it, when they come back.
+    void bringIntoView(const QWidget* from, const QWidget* to = nullptr);
 
-    /// The height at the view's foot that a floating control covers: what is brought into view
-    /// stays above it, and so does the control that Tab moves to.
+    /// The height at the view's foot that a floating control covers (the page leaves as much
+    /// room under its last control): what is brought into view stays above it, and so does the
+    /// control that has the focus.
     void keepClearAtFoot(int pixels) { _coveredFoot = pixels; }
     int coveredFoot() const { return _coveredFoot; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void _focusArrived(QWidget* focused);
+    /// Brings `focused` into view, with its card where the card fits. For a click, nothing moves
+    /// under a control too tall for the view: the part clicked is where the person looks.
+    void _showFocused(const QWidget* focused, bool clicked);
+    void _scrollToShow(const QWidget* from, const QWidget* to, bool clicked);
+    /// Lays out now what the column was just given, so that places and the scroll range are those
+    /// the person will see: the layout requests posted to the column's own widgets, which may
+    /// post more (a card's, then the column's, then the area's).
+    void _layOutNow();
+
     QScrollArea* _area;
     int _coveredFoot = 0;
     QWidget* _content;
     QVBoxLayout* _column;
+    /// What bringIntoView asked for while the column was hidden.
+    QPointer<const QWidget> _pendingFrom;
+    QPointer<const QWidget> _pendingTo;
+    /// A click gave a control the focus: it is brought into view once the mouse button is up.
+    bool _awaitingRelease = false;
+    QMetaObject::Connection _focusWatch;
 };
 
 /// A label that shows its text exactly as it stands, never as markup: names, addresses,
@@ -248,6 +275,10 @@ public:
     void setText(const QString& text);
     /// Aligns every paragraph (left by default).
     void alignText(Qt::Alignment alignment);
+    /// Makes the text a stop of Tab, with a ring while it has the focus, where the keyboard
+    /// selects (Shift with the arrows, Ctrl+A) and copies (Ctrl+C) what it reads. Otherwise the
+    /// mouse selects it, and it is never a dialog's first focus.
+    void makeTabStop();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -255,6 +286,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
@@ -264,17 +298,24 @@ private:
     void _show();
 
     QString _text;
+    bool _tabStop = false;
 };
 
 /// Enables or disables `control` (a button that rests while its action runs) without moving the
 /// keyboard focus to another control. Qt hands the focus of a widget it disables to the next one
 /// in the chain, where a second key press would start that control's action; instead, a control
 /// that holds its window's focus (also while a dialog is in front) parks it on the screen it is
-/// on, which takes no keys of its own, and takes it back when it is enabled again, unless
-/// something else took the focus meanwhile (a new screen's field, a dialog's) or the control is
-/// out of sight by then (see isInSight): the person chose another tab or page, or scrolled it
-/// away, and the focus stays parked rather than on a control they cannot see.
+/// on, which takes no keys of its own, for as long as the action runs on the page shown. When the
+/// control is enabled again it takes the focus back, unless something else took it meanwhile (a
+/// new screen's field, a dialog's, the tab the person chose: see TabBar); when it is out of sight
+/// by then (see isInSight: the person chose another page, or scrolled it away), the focus goes to
+/// the screen's first control in sight instead (the current tab where the screen has tabs), never
+/// to its back arrow, so that it is never left parked where no ring shows.
 void setEnabledKeepingFocus(QWidget* control, bool enabled);
+
+/// Whether the focus of `widget`'s window is parked (see setEnabledKeepingFocus) on the screen
+/// that `widget` is on, or on the window.
+bool isFocusParkedAround(const QWidget* widget);
 
 /// Whether a person can see `control` and use it now: shown with everything around it (so on
 /// the tab and the route now shown), enabled, and with some of it inside its window and not

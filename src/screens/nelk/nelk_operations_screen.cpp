@@ -232,6 +232,7 @@ void NelkOperationsScreen::build() {
         list->addWidget(_readButton);
         _nftSnapshotText = new ui::SelectableText(QString(), content);
         _nftSnapshotText->setObjectName("nftSnapshot");
+        _nftSnapshotText->makeTabStop();
         list->addWidget(_nftSnapshotText);
         list->addStretch(1);
         _pages->addWidget(page);
@@ -291,6 +292,7 @@ void NelkOperationsScreen::build() {
         list->addWidget(_inspectButton);
         _rewardSnapshotText = new ui::SelectableText(QString(), content);
         _rewardSnapshotText->setObjectName("rewardSnapshot");
+        _rewardSnapshotText->makeTabStop();
         list->addWidget(_rewardSnapshotText);
         _claimButton = new ui::FilledButton("Recheck, review and claim once", content);
         list->addWidget(_claimButton);
@@ -400,8 +402,8 @@ QCoro::Task<> NelkOperationsScreen::_readNft() {
     _message = "Verified metadata at finalized head " + _text(snapshot.finalizedHead) + ".";
     _nftSnapshot = std::move(snapshot);
     render();
-    // What was read stands under the button: in view, with the button.
-    _readPage->bringIntoView(_nftSnapshotText, _readButton);
+    // What was read stands under the button: in view with it, now or when its tab is next shown.
+    _readPage->bringIntoView(_readButton, _nftSnapshotText);
 }
 
 QCoro::Task<> NelkOperationsScreen::_inspectReward() {
@@ -420,7 +422,7 @@ QCoro::Task<> NelkOperationsScreen::_inspectReward() {
                                    : "This finalized reward page is not currently eligible.";
     _rewardSnapshot = std::move(snapshot);
     render();
-    _rewardsPage->bringIntoView(_rewardSnapshotText, _inspectButton);
+    _rewardsPage->bringIntoView(_inspectButton, _rewardSnapshotText);
 }
 
 chain::NelkCallPlan NelkOperationsScreen::_buildNftPlan() const {

@@ -324,7 +324,9 @@ TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {
     choice->setEntries({"5GrwvaEF5zXb26Fz9rcQpDWS57CtERHpNehXCPcNoHGKutQY"}, std::nullopt);
     auto* field = new TextField("Amount (ZUVO)", &window);
     auto* area = new MultiLineField("Mnemonic", 2, 4, &window);
-    for (QWidget* w : std::initializer_list<QWidget*>{filled, flat, outlined, fab, icon, tabs, tile, choice, field, area}) {
+    auto* text = new SelectableText("Verified metadata at finalized head 0x6c1f.", &window);
+    text->makeTabStop();
+    for (QWidget* w : std::initializer_list<QWidget*>{filled, flat, outlined, fab, icon, tabs, tile, choice, field, area, text}) {
         column->addWidget(w);
     }
     window.resize(420, 760);
@@ -341,11 +343,12 @@ TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {
         {"outlined button", outlined},
         {"floating action button", fab},
         {"icon button", icon},
-        {"tab", tabs->tab(1)},
+        {"tab", tabs->tab(tabs->currentIndex())},
         {"switch", tile->toggle()},
         {"drop-down", choice->box()},
         {"text field", field->edit()},
         {"multi-line field", area->edit()},
+        {"selectable text that is a stop of Tab", text},
     };
     for (const Row& row : rows) {
         ASSERT_NE(row.control->focusPolicy() & Qt::TabFocus, 0) << row.what << " cannot be reached with Tab";
@@ -370,42 +373,49 @@ namespace zuvo::platform::ui {
 namespace {
 
 // A button that rests while its action runs keeps the focus from the next control, and has it
-// back when the action ends only where a person sees it: not on a tab they left meanwhile, not
-// scrolled out of view.
-TEST(KeepingFocusTest, TheFocusComesBackOnlyToAButtonInSight) {
+// back when the action ends where a person sees it. Out of sight by then (another page chosen,
+// scrolled out of view), the focus goes to the first control of the screen in sight, never to the
+// back arrow, and never stays parked where no ring shows.
+TEST(KeepingFocusTest, TheFocusComesBackToTheButtonInSightElseToTheFirstControlInSight) {
     applyTheme(*qApp);
+    enum class Back { button, otherPage, foot };
     struct Case {
         const char* what;
         /// Done while the button rests; `pages` shows the button's page at 0.
-        std::function<void(QStackedWidget* pages, ScrollColumn* column, QWidget* button)> meanwhile;
-        bool focusBack;
+        std::function<void(QStackedWidget* pages, ScrollColumn* column)> meanwhile;
+        Back focus;
     };
     const std::vector<Case> cases{
-        {"nothing happened", [](auto*, auto*, auto*) {}, true},
-        {"another tab chosen", [](QStackedWidget* pages, auto*, auto*) { pages->setCurrentIndex(1); }, false},
-        {"another tab chosen and this one again", [](QStackedWidget* pages, auto*, auto*) {
+        {"nothing happened", [](auto*, auto*) {}, Back::button},
+        {"another page shown", [](QStackedWidget* pages, auto*) { pages->setCurrentIndex(1); }, Back::otherPage},
+        {"another page shown and this one again", [](QStackedWidget* pages, auto*) {
              pages->setCurrentIndex(1);
              pages->setCurrentIndex(0);
-         }, true},
-        {"scrolled out of view", [](auto*, ScrollColumn* column, auto*) {
+         }, Back::button},
+        {"scrolled out of view", [](auto*, ScrollColumn* column) {
              auto* bar = column->findChild<QScrollArea*>()->verticalScrollBar();
              bar->setValue(bar->maximum());
-         }, false},
+         }, Back::foot},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         zuvo::testing::TestWindow window;
         auto* screen = new Screen;
+        auto* layout = new QVBoxLayout(screen);
+        auto* bar = new AppBar("Operations", screen, AppBar::Back::always);
+        layout->addWidget(bar);
         auto* pages = new QStackedWidget(screen);
-        (new QVBoxLayout(screen))->addWidget(pages);
+        layout->addWidget(pages);
         auto* column = new ScrollColumn(pages);
         auto* button = new FilledButton("Inspect finalized eligibility", column->content());
         auto* below = new QWidget(column->content());
         below->setMinimumHeight(3000);
+        QWidget* foot = new TextButton("Dismiss", column->content());
         column->column()->addWidget(button);
         column->column()->addWidget(below);
+        column->column()->addWidget(foot);
         auto* other = new QWidget(pages);
-        auto* otherButton = new FilledButton("Read finalized NFT", other);
+        QWidget* otherButton = new FilledButton("Read finalized NFT", other);
         (new QVBoxLayout(other))->addWidget(otherButton);
         pages->addWidget(column);
         pages->addWidget(other);
@@ -418,13 +428,17 @@ TEST(KeepingFocusTest, TheFocusComesBackOnlyToAButtonInSight) {
 
         setEnabledKeepingFocus(button, false);
         EXPECT_EQ(QApplication::focusWidget(), screen) << "parked on its screen while it rests";
-        c.meanwhile(pages, column, button);
+        EXPECT_TRUE(isFocusParkedAround(button));
+        c.meanwhile(pages, column);
         settle();
         setEnabledKeepingFocus(button, true);
         settle();
-        EXPECT_EQ(button->hasFocus(), c.focusBack);
-        if (!c.focusBack) {
-            EXPECT_EQ(QApplication::focusWidget(), screen) << "the focus is left where it was";
+        QWidget* expected = c.focus == Back::button ? button : c.focus == Back::otherPage ? otherButton : foot;
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << zuvo::testing::describeWidget(QApplication::focusWidget());
+        EXPECT_NE(QApplication::focusWidget(), bar->backButton());
+        EXPECT_FALSE(isFocusParkedAround(button));
+        if (c.focus != Back::button) {
             int pressed = 0;
             QObject::connect(button, &QAbstractButton::clicked, [&] { ++pressed; });
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

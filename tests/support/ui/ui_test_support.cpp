@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -174,13 +175,25 @@ void typeKeys(const QString& text) {
     _typeText(focused, text);
 }
 
-bool tabTo(const QWidget* target, int limit) {
+namespace {
+
+bool _keyTo(const QWidget* target, int limit, Qt::KeyboardModifiers modifiers) {
     for (int i = 0; i < limit; ++i) {
         if (focusedWidget() == target) return true;
-        pressKey(Qt::Key_Tab);
+        pressKey(Qt::Key_Tab, modifiers);
         settle(2);
     }
     return focusedWidget() == target;
+}
+
+} // namespace
+
+bool tabTo(const QWidget* target, int limit) {
+    return _keyTo(target, limit, Qt::NoModifier);
+}
+
+bool backTabTo(const QWidget* target, int limit) {
+    return _keyTo(target, limit, Qt::ShiftModifier);
 }
 
 std::string describeWidget(const QWidget* widget) {
@@ -229,22 +242,6 @@ QString answerPinAtTheKeyboard(const QString& pin) {
     return reason;
 }
 
-namespace {
-
-/// Whether some of `widget` shows: it is visible, and its rectangle, cut by every parent's (a
-/// scroll area's viewport among them) and by the window, is not empty.
-bool _onScreen(const QWidget* widget) {
-    if (!widget->isVisible()) return false;
-    QRect shown(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
-        shown &= QRect(w->mapTo(widget->window(), QPoint(0, 0)), w->size());
-        if (w->isWindow()) break;
-    }
-    return !shown.isEmpty();
-}
-
-} // namespace
-
 int pixelsChangedClearly(const QImage& a, const QImage& b) {
     int changed = 0;
     for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
@@ -257,7 +254,23 @@ int pixelsChangedClearly(const QImage& a, const QImage& b) {
     return changed;
 }
 
-std::vector<FocusStop> tabCycle(int limit) {
+bool inView(const QWidget* widget) {
+    if (!widget || !widget->isVisible()) return false;
+    const QWidget* viewport = widget->parentWidget();
+    while (viewport && !qobject_cast<const QScrollArea*>(viewport->parentWidget())) viewport = viewport->parentWidget();
+    if (!viewport) viewport = widget->window();
+    QRect view = viewport->rect();
+    for (const QWidget* w = viewport; w && !w->isWindow(); w = w->parentWidget()) {
+        if (const auto* column = qobject_cast<const platform::ui::ScrollColumn*>(w)) {
+            view.setBottom(view.bottom() - column->coveredFoot());
+            break;
+        }
+    }
+    return view.contains(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
+}
+
+std::vector<FocusStop> tabCycle(TabWay way, int limit) {
+    const Qt::KeyboardModifiers modifiers = way == TabWay::backwards ? Qt::ShiftModifier : Qt::NoModifier;
     std::vector<FocusStop> stops;
     QWidget* first = focusedWidget();
     if (!first) return stops;
@@ -265,12 +278,12 @@ std::vector<FocusStop> tabCycle(int limit) {
     for (int i = 0; i < limit; ++i) {
         settle(2);
         const QImage focused = current->grab().toImage();
-        const bool onScreen = _onScreen(current);
-        pressKey(Qt::Key_Tab);
+        const bool shown = inView(current);
+        pressKey(Qt::Key_Tab, modifiers);
         settle(2);
         QWidget* next = focusedWidget();
         const QImage left = current->grab().toImage();
-        stops.push_back({current, onScreen, next == current ? 0 : pixelsChangedClearly(focused, left)});
+        stops.push_back({current, shown, next == current ? 0 : pixelsChangedClearly(focused, left)});
         if (!next || next == first) break;
         current = next;
     }

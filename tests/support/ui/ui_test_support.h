@@ -69,8 +69,10 @@ QWidget* focusedWidget();
 void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 /// Types `text` into the focused widget.
 void typeKeys(const QString& text);
-/// Presses Tab until `target` has the focus: false when it did not within `limit` presses.
+/// Presses Tab (or Shift+Tab) until `target` has the focus: false when it did not within
+/// `limit` presses.
 bool tabTo(const QWidget* target, int limit = 40);
+bool backTabTo(const QWidget* target, int limit = 40);
 /// What the focused widget is, for a failure message: its class, name and text or tooltip.
 std::string describeWidget(const QWidget* widget);
 
@@ -89,18 +91,25 @@ QString answerPinAtTheKeyboard(const QString& pin);
 /// Pixels that differ clearly (by 15 or more in CIE L*) between two pictures of one widget.
 int pixelsChangedClearly(const QImage& a, const QImage& b);
 
+/// Whether all of `widget` is in view: inside the view of the scroll area it stands in (its
+/// window when it stands in none), and above the foot that its scroll column keeps clear for a
+/// floating control.
+bool inView(const QWidget* widget);
+
 /// One stop of a full Tab cycle.
 struct FocusStop {
     QWidget* widget;
-    /// Shown on screen: visible, with some of it inside the window and not scrolled out of view.
-    bool onScreen;
+    /// All of it in view while it had the focus (see inView).
+    bool inView;
     /// Pixels that differ clearly (15 or more in CIE L*) between the widget with and without the focus.
     int ringPixels;
 };
-/// Presses Tab from the focused widget until the focus is back on it (at most `limit` presses)
-/// and tells every stop on the way, the first included. Each stop is pictured while it has the
-/// focus and again once Tab has taken it on, so that its ring is seen as a person sees it.
-std::vector<FocusStop> tabCycle(int limit = 60);
+enum class TabWay { forwards, backwards };
+/// Presses Tab (or Shift+Tab) from the focused widget until the focus is back on it (at most
+/// `limit` presses) and tells every stop on the way, the first included. Each stop is pictured
+/// while it has the focus and again once the key has taken it on, so that its ring is seen as a
+/// person sees it.
+std::vector<FocusStop> tabCycle(TabWay way = TabWay::forwards, int limit = 60);
 /// Whether `stop` draws a clear ring: at least a line of one pixel all round it.
 bool showsRing(const FocusStop& stop);
 

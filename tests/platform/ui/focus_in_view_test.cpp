@@ -1,0 +1,226 @@
+// The keyboard focus in a scroll column is always on a control in view, whatever brought it
+// there: Tab or Shift+Tab from outside the column or inside it, a control focused by a redraw, a
+// click on a control half in view, the window active again after a dialog, a route popped. A
+// control on a card brings the whole card into view where it fits, clear of the column's foot.
+#include "platform/ui/navigator.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/theme.h"
+#include "platform/ui/widgets.h"
+
+#include "support/ui/ui_test_support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zuvo::platform::ui {
+namespace {
+
+using zuvo::testing::activate;
+using zuvo::testing::describeWidget;
+using zuvo::testing::inView;
+using zuvo::testing::settle;
+
+/// A screen with a control above a scroll column and one below it; the column holds eight cards
+/// of a title and two buttons, then a card taller than the view with a button at its foot, and
+/// keeps 60 pixels at its foot clear for a floating control.
+class FocusInViewTest : public ::testing::Test {
+protected:
+    static constexpr int kCards = 8;
+
+    void SetUp() override {
+        applyTheme(*qApp);
+        auto* layout = new QVBoxLayout(screen);
+        before = new FilledButton("Before", screen);
+        layout->addWidget(before);
+        column = new ScrollColumn(screen);
+        column->keepClearAtFoot(60);
+        column->column()->setSpacing(12);
+        for (int i = 0; i < kCards; ++i) {
+            auto* card = new Card(column->content());
+            auto* rows = new QVBoxLayout(card);
+            rows->addWidget(plainLabel(QString("Account %1").arg(i + 1), card));
+            rows->addSpacing(24);
+            auto* copy = new TextButton("Copy", card);
+            auto* remove = new TextButton("Delete", card);
+            rows->addWidget(copy);
+            rows->addWidget(remove);
+            column->column()->addWidget(card);
+            cards.push_back(card);
+            firsts.push_back(copy);
+            lasts.push_back(remove);
+        }
+        tall = new Card(column->content());
+        auto* tallRows = new QVBoxLayout(tall);
+        tallRows->addSpacing(900);
+        tallFoot = new TextButton("Reload", tall);
+        tallRows->addWidget(tallFoot);
+        column->column()->addWidget(tall);
+        // Room under the last control for the floating one, as a page with one leaves.
+        column->column()->addSpacing(60);
+        layout->addWidget(column, 1);
+        after = new FilledButton("After", screen);
+        layout->addWidget(after);
+        window.navigator().push(screen);
+        window.resize(400, 560);
+        window.show();
+        ASSERT_TRUE(activate(&window));
+        settle();
+    }
+
+    QScrollBar* bar() const { return column->findChild<QScrollArea*>()->verticalScrollBar(); }
+    void scrollTo(int value) {
+        bar()->setValue(value);
+        settle();
+    }
+    /// Where `widget` stands in the column's content.
+    int topOf(const QWidget* widget) const {
+        return widget->mapTo(column->findChild<QScrollArea*>()->widget(), QPoint(0, 0)).y();
+    }
+    /// The scroll value that puts the top of `widget` `below` pixels above the viewport's foot.
+    int showingOnlyTopOf(const QWidget* widget, int below) const {
+        return topOf(widget) + below - column->findChild<QScrollArea*>()->viewport()->height();
+    }
+
+    zuvo::testing::TestWindow window;
+    Screen* screen = new Screen;
+    ScrollColumn* column = nullptr;
+    QWidget* before = nullptr;
+    QWidget* after = nullptr;
+    std::vector<QWidget*> cards;
+    std::vector<QAbstractButton*> firsts;
+    std::vector<QAbstractButton*> lasts;
+    QWidget* tall = nullptr;
+    QWidget* tallFoot = nullptr;
+};
+
+TEST_F(FocusInViewTest, EveryRoadToAControlBringsItWithItsCardIntoView) {
+    struct Road {
+        const char* what;
+        /// Puts the view and the focus where the road starts, then takes it.
+        std::function<void()> take;
+        /// Where the focus must be, and what must be wholly in view with it.
+        std::function<QWidget*()> focus;
+        std::function<QWidget*()> shown;
+    };
+    const std::vector<Road> roads{
+        {"Tab from the control above, the view at the foot",
+         [&] {
+             scrollTo(bar()->maximum());
+             before->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(before, Qt::Key_Tab);
+         },
+         [&] { return firsts.front(); }, [&] { return cards.front(); }},
+        {"Shift+Tab from the control below, the view at the top",
+         [&] {
+             scrollTo(0);
+             after->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+         },
+         [&] { return tallFoot; }, [&] { return tallFoot; }},
+        {"Tab inside the column onto the next card, only its top in view",
+         [&] {
+             lasts[2]->setFocus(Qt::TabFocusReason);
+             scrollTo(showingOnlyTopOf(firsts[3], 70));
+             ASSERT_FALSE(firsts[3]->visibleRegion().isEmpty()) << "the button is partly in view";
+             ASSERT_FALSE(inView(cards[3]));
+             QTest::keyClick(lasts[2], Qt::Key_Tab);
+         },
+         [&] { return firsts[3]; }, [&] { return cards[3]; }},
+        {"Shift+Tab inside the column onto a card above the view",
+         [&] {
+             firsts[5]->setFocus(Qt::TabFocusReason);
+             scrollTo(topOf(cards[5]));
+             ASSERT_FALSE(inView(lasts[4]));
+             QTest::keyClick(firsts[5], Qt::Key_Tab, Qt::ShiftModifier);
+         },
+         [&] { return lasts[4]; }, [&] { return cards[4]; }},
+        {"a redraw focusing a control below the view",
+         [&] {
+             scrollTo(0);
+             lasts[6]->setFocus(Qt::OtherFocusReason);
+         },
+         [&] { return lasts[6]; }, [&] { return cards[6]; }},
+        {"a click on a button half in view",
+         [&] {
+             before->setFocus(Qt::TabFocusReason);
+             scrollTo(showingOnlyTopOf(lasts[5], 14));
+             QTest::mouseClick(lasts[5], Qt::LeftButton, {}, QPoint(lasts[5]->width() / 2, 5));
+         },
+         [&] { return lasts[5]; }, [&] { return cards[5]; }},
+        {"the window active again after a dialog closed",
+         [&] {
+             auto* dialog = new QDialog(&window);
+             dialog->show();
+             ASSERT_TRUE(activate(dialog));
+             // Meanwhile the page moved, and the window's focus is a control below the view.
+             firsts[7]->setFocus(Qt::OtherFocusReason);
+             scrollTo(0);
+             ASSERT_FALSE(inView(cards[7]));
+             dialog->close();
+             delete dialog;
+             ASSERT_TRUE(activate(&window));
+         },
+         [&] { return firsts[7]; }, [&] { return cards[7]; }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        road.take();
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), road.focus()) << describeWidget(QApplication::focusWidget());
+        EXPECT_TRUE(inView(road.focus())) << "the focused control is not wholly in view, clear of the foot";
+        EXPECT_TRUE(inView(road.shown())) << "its card is not wholly in view";
+    }
+    EXPECT_FALSE(inView(tall)) << "the tall card does not fit: nothing is tested";
+}
+
+TEST_F(FocusInViewTest, AClickedButtonHalfInViewIsStillClicked) {
+    int clicked = 0;
+    QObject::connect(lasts[5], &QAbstractButton::clicked, [&] { ++clicked; });
+    scrollTo(showingOnlyTopOf(lasts[5], 14));
+    QTest::mouseClick(lasts[5], Qt::LeftButton, {}, QPoint(lasts[5]->width() / 2, 5));
+    settle();
+    EXPECT_EQ(clicked, 1) << "the page moved between the press and the release";
+    EXPECT_TRUE(inView(cards[5]));
+}
+
+TEST_F(FocusInViewTest, AResultShownWhileTheColumnIsHiddenIsInViewWhenItIsShownAgain) {
+    scrollTo(0);
+    column->hide();
+    column->bringIntoView(firsts[6], lasts[6]);
+    EXPECT_EQ(bar()->value(), 0) << "nothing moves while hidden";
+    column->show();
+    settle();
+    EXPECT_TRUE(inView(firsts[6]));
+    EXPECT_TRUE(inView(lasts[6]));
+}
+
+// Going back: the control that opened a route has the focus again, in view, however far its
+// column was scrolled while the route covered it.
+TEST_F(FocusInViewTest, APopGivesTheFocusBackToItsControlInView) {
+    firsts[0]->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_TRUE(inView(firsts[0]));
+    auto* covering = new Screen;
+    auto* field = new FilledButton("Send", covering);
+    window.navigator().push(covering);
+    field->setFocus(Qt::TabFocusReason);
+    settle();
+    scrollTo(bar()->maximum());
+    window.navigator().pop();
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), firsts[0]) << describeWidget(QApplication::focusWidget());
+    EXPECT_TRUE(inView(firsts[0]));
+    EXPECT_TRUE(inView(cards[0]));
+}
+
+} // namespace
+} // namespace zuvo::platform::ui

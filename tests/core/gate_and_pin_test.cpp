@@ -7,6 +7,7 @@
 #include "core/main/zuvo_wallet_app.h"
 #include "platform/store/memory_protector.h"
 #include "platform/store/secure_store_file.h"
+#include "platform/store/store_lock.h"
 #include "platform/ui/navigator.h"
 
 #include "support/debug_lines.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace zuvo::core {
@@ -160,32 +162,55 @@ TEST(StartUpTest, AFailingStoreEndsStartUpWithAMessageAndWritesNothing) {
 }
 
 TEST(StartUpTest, AStoreFileThatCannotBeOpenedEndsStartUpAndIsLeftAlone) {
-    // A symbolic link to itself: the store file exists, but opening it fails with ELOOP. It must
-    // never be taken for an absent file, which would start a first run and write a new store over it.
+    // A symbolic link at the store's name that leads to no file: the store file exists, but it
+    // cannot be opened. It must never be taken for an absent file, which would start a first run
+    // and write a new store over it.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "Store";
-    const std::filesystem::path file = folder / "store.dat";
-    std::filesystem::create_directories(folder);
-    std::filesystem::create_symlink("store.dat", file);
-    platform::store::SecureStoreFile fileStore(file, std::make_shared<platform::store::MemoryProtector>(
-                                                         std::array<uint8_t, 32>{}));
-    WalletHarness wallet;
-    auto services = wallet.services();
-    services.store = &fileStore;
-    int exitCode = -1;
-    WalletLauncher launcher(std::move(services), {});
-    QObject::connect(&launcher, &WalletLauncher::exitRequested, [&](int code) { exitCode = code; });
-    launcher.start();
-    ASSERT_TRUE(spinUntil([&] { return launcher.failureBox() != nullptr; }));
-    EXPECT_EQ(launcher.app(), nullptr);
-    const QString said = labelTexts(launcher.failureBox()).join("\n");
-    EXPECT_TRUE(said.contains("Cannot open the secure store file")) << said.toStdString();
-    EXPECT_EQ(std::filesystem::read_symlink(file), "store.dat") << "the store file was replaced";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
-    launcher.failureBox()->accept();
-    settle();
-    EXPECT_EQ(exitCode, 1);
+    const std::filesystem::path root = dir.path().toStdString();
+    // The mount point of the disk the store moved to, which is not mounted now.
+    const std::filesystem::path disk = root / "Disk";
+    std::filesystem::create_directories(disk);
+    struct Case {
+        const char* what;
+        std::filesystem::path target;
+    };
+    const std::vector<Case> cases{
+        {"a link to itself", "store.dat"},
+        {"a link to a disk not mounted now", disk / "store.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path folder = root / c.what;
+        const std::filesystem::path file = folder / "store.dat";
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_symlink(c.target, file);
+        // As the wallet starts: its store, then the store's lock.
+        platform::store::SecureStoreFile fileStore(file, std::make_shared<platform::store::MemoryProtector>(
+                                                             std::array<uint8_t, 32>{}));
+        const auto lock = platform::store::StoreLock::tryAcquire(file);
+        ASSERT_TRUE(lock);
+        WalletHarness wallet;
+        auto services = wallet.services();
+        services.store = &fileStore;
+        int exitCode = -1;
+        WalletLauncher launcher(std::move(services), {});
+        QObject::connect(&launcher, &WalletLauncher::exitRequested, [&](int code) { exitCode = code; });
+        launcher.start();
+        ASSERT_TRUE(spinUntil([&] { return launcher.failureBox() != nullptr; }));
+        EXPECT_EQ(launcher.app(), nullptr);
+        const QString said = labelTexts(launcher.failureBox()).join("\n");
+        const std::string error = "FileSystemException: Cannot open the secure store file " + fileStore.path().string() +
+                                  ": it is a symbolic link, not the store file.";
+        EXPECT_TRUE(said.contains(QString::fromStdString("The wallet could not start.\n\n" + error))) << said.toStdString();
+        std::error_code notALink;
+        EXPECT_EQ(std::filesystem::read_symlink(file, notALink), c.target) << "the store file was replaced";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+        EXPECT_TRUE(std::filesystem::is_empty(disk)) << "a store was made where the link leads";
+        launcher.failureBox()->accept();
+        settle();
+        EXPECT_EQ(exitCode, 1);
+    }
 }
 
 /// What a start-up that fails tells: its message's texts and what went to standard error.

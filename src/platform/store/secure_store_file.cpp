@@ -42,23 +42,33 @@ std::shared_ptr<async::SerialQueue> _queueFor(const std::filesystem::path& file)
     return queue;
 }
 
-/// All bytes of the store file, opened inside `folder`; none when the file does not exist (or
-/// vanished before it was opened). Anything but a regular file there is a FileSystemError.
+/// What a load or save says of a symbolic link at the store's name, which it never follows.
+std::string _linkAtTheName(const std::filesystem::path& file) {
+    return "Cannot open the secure store file " + file.string() + ": it is a symbolic link, not the store file.";
+}
+
+std::string _notARegularFile(const std::filesystem::path& file) {
+    return "The secure store file " + file.string() + " is not a regular file.";
+}
+
+/// All bytes of the store file, opened inside `folder`; none when nothing is at its name (or it
+/// vanished before it was opened). A link there, one that leads nowhere too, or anything else but
+/// a regular file is a FileSystemError.
 std::optional<crypto::Bytes> _readAll(const FileDescriptor& folder, const std::filesystem::path& file) {
     // Never waiting in the open: a FIFO put at the store's name would hold it until something
-    // wrote to it.
-    FileDescriptor fd(::openat(folder.get(), file.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // wrote to it. Never following a link there: the store's path was resolved when the store was
+    // made, and a link that leads nowhere (a disk not mounted) is no empty store.
+    FileDescriptor fd(::openat(folder.get(), file.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!fd.valid()) {
         if (errno == ENOENT) return std::nullopt;
+        if (errno == ELOOP) throw FileSystemError(_linkAtTheName(file));
         throw FileSystemError(_describe("Cannot open the secure store file", file, errno));
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
         throw FileSystemError(_describe("Cannot read the secure store file", file, errno));
     }
-    if (!S_ISREG(info.st_mode)) {
-        throw FileSystemError("The secure store file " + file.string() + " is not a regular file.");
-    }
+    if (!S_ISREG(info.st_mode)) throw FileSystemError(_notARegularFile(file));
     crypto::Bytes bytes;
     uint8_t buffer[16384];
     for (;;) {
@@ -102,12 +112,24 @@ std::pair<FileDescriptor, std::string> _createTemporary(int folderFd, const std:
     throw FileSystemError(_describe("Cannot create a temporary file beside", file, error));
 }
 
+/// Fails unless the store's name in the folder open as `folderFd` holds a regular file or
+/// nothing: a rename over a link would drop the link and put the store where it was.
+void _requireReplaceable(int folderFd, const std::filesystem::path& file) {
+    struct stat info {};
+    if (::fstatat(folderFd, file.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return;
+        throw FileSystemError(_describe("Cannot read the secure store file", file, errno));
+    }
+    if (S_ISLNK(info.st_mode)) throw FileSystemError(_linkAtTheName(file));
+    if (!S_ISREG(info.st_mode)) throw FileSystemError(_notARegularFile(file));
+}
+
 /// One attempt of a save, every step of it inside the folder open as `folderFd`: the bytes are
 /// written to a temporary file made there, which is flushed and then, once `stillHeld` has
-/// passed, renamed over the store file; the folder is flushed last, since only that makes the
-/// rename durable. So the store file always holds a complete old or new content, and nothing
-/// is ever written into another folder, whatever was put at the folder's path meanwhile. A
-/// failed attempt removes its temporary file.
+/// passed and the store's name holds a regular file or nothing, renamed over the store file; the
+/// folder is flushed last, since only that makes the rename durable. So the store file always
+/// holds a complete old or new content, and nothing is ever written into another folder,
+/// whatever was put at the folder's path meanwhile. A failed attempt removes its temporary file.
 void _replaceWithin(int folderFd, const std::filesystem::path& file, const crypto::Bytes& bytes,
                     const std::function<void()>& stillHeld) {
     auto [fd, name] = _createTemporary(folderFd, file);
@@ -118,6 +140,7 @@ void _replaceWithin(int folderFd, const std::filesystem::path& file, const crypt
         if (::fsync(fd.get()) != 0) throw FileSystemError(_describe("Cannot flush", temporary, errno));
         if (!fd.close()) throw FileSystemError(_describe("Cannot close", temporary, errno));
         stillHeld();
+        _requireReplaceable(folderFd, file);
         if (::renameat(folderFd, name.c_str(), folderFd, file.filename().c_str()) != 0) {
             throw FileSystemError(_describe("Cannot replace the secure store file", file, errno));
         }

@@ -22,7 +22,8 @@ public:
 };
 
 /// The store file's path as every store object and lock of it names it: canonical where the
-/// folders exist, otherwise absolute and normalised.
+/// folders exist, otherwise absolute and normalised. A link at the file's name that leads to
+/// something is resolved; one that leads nowhere is named as it is.
 std::filesystem::path canonicalStorePath(const std::filesystem::path& file);
 
 /// Whether `name` is a temporary file that a save of the store file named `storeName` makes
@@ -39,6 +40,9 @@ void ensureStoreFolder(const std::filesystem::path& file);
 /// over the old one, so a crash leaves either the old or the new content. Both work inside the
 /// folder's descriptor, for a held store the locked folder's: once it finds its StoreLock by its
 /// path, the object keeps to that lock while the lock lives, whatever the path leads to later.
+/// The path is resolved once, when the object is made: after that the store's name in its folder
+/// is never followed as a link, so a link there (one that leads nowhere too) fails each load and
+/// save, and only nothing at all at the name is an empty store.
 /// The operations on one file run one at a time, in the order they were called, across every
 /// SecureStoreFile of that path. The object must outlive the operations started on it.
 class SecureStoreFile final : public SecureStore {
@@ -64,7 +68,7 @@ private:
     /// folder of `held` once it is found still at its path (HeldStore::folder), or, for a store
     /// this process does not hold, the folder made and opened.
     FileDescriptor _openFolder(const HeldStore* held) const;
-    /// The records in file order; an absent file is an empty map. Members that are not text are dropped.
+    /// The records in file order; nothing at the file's name is an empty map. Members that are not text are dropped.
     QCoro::Task<json::Map> _load();
     QCoro::Task<> _save(const json::Map& records);
     QCoro::Task<std::optional<std::string>> _readNow(std::string key);

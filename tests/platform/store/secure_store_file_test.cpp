@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 using namespace zuvo::platform;
@@ -237,6 +238,8 @@ TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) 
         std::function<void(SecureStoreFileTest&)> prepare;
         std::string expectedText;  // the error's text starts with this
     };
+    const std::string linkRefused = "FileSystemException: Cannot open the secure store file " +
+                                    canonicalStorePath(file()).string() + ": it is a symbolic link, not the store file.";
     const std::vector<Case> cases = {
         {"sealed with another key",
          [](SecureStoreFileTest& t) { t.plantFile(R"({"a":"1"})", crypto::randomBytes(32)); },
@@ -264,14 +267,26 @@ TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) 
              std::filesystem::create_directories(t.file().parent_path());
              std::filesystem::create_symlink(kFileName, t.file());
          },
-         "FileSystemException: Cannot open the secure store file"},
+         linkRefused},
+        // The store moved to a disk that is not mounted now: its mount point is an empty folder.
+        {"a link that leads nowhere", [](SecureStoreFileTest& t) {
+             const auto disk = t.file().parent_path().parent_path() / "Disk";
+             std::filesystem::create_directories(disk);
+             std::filesystem::create_directories(t.file().parent_path());
+             std::filesystem::create_symlink(disk / kFileName, t.file());
+         },
+         linkRefused},
     };
-    // What the folder holds: each name, and where a link points.
+    // What the folder holds: each name, where a link points, and whether anything is there.
     const auto listing = [this] {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(file().parent_path())) {
             std::string name = entry.path().filename().string();
-            if (entry.is_symlink()) name += " -> " + std::filesystem::read_symlink(entry.path()).string();
+            if (entry.is_symlink()) {
+                name += " -> " + std::filesystem::read_symlink(entry.path()).string();
+                std::error_code unreachable;
+                if (!std::filesystem::exists(entry.path(), unreachable)) name += " (nothing there)";
+            }
             names.push_back(name);
         }
         std::sort(names.begin(), names.end());

@@ -24,10 +24,12 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using namespace zuvo::platform;
 using namespace zuvo::platform::store;
+using zuvo::testing::failureOf;
 using zuvo::testing::runTask;
 
 namespace {
@@ -482,4 +484,98 @@ TEST_F(StoreLockTest, AFailedFlushOfTheFolderFailsTheSaveAndASavesDescriptorsAre
     }
     EXPECT_EQ(failedFlushes, 3) << "each attempt flushes the folder once";
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"store.dat"}) << "a stray temporary file";
+}
+
+// The store's name a link to a file elsewhere (the store moved to another disk and linked back):
+// the store is that file. Its folder is the one locked, the loads and saves are there and the
+// link stays; a second data folder whose store name links the same file is a second wallet.
+TEST_F(StoreLockTest, AStoreNameLinkedToAFileIsThatFileAndOneWalletWithEveryLinkToIt) {
+    const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{10});
+    const std::filesystem::path target = root() / "Disk" / "store.dat";
+    std::filesystem::create_directories(target.parent_path());
+    SecureStoreFile atTarget(target, protector);
+    runTask(atTarget.write("accounts_list", std::string("[]")));
+    std::filesystem::create_directories(folder());
+    std::filesystem::create_symlink(target, file());
+
+    const auto lock = StoreLock::tryAcquire(file());
+    ASSERT_TRUE(lock);
+    SecureStoreFile store(file(), protector);
+    EXPECT_TRUE(store.heldExclusively());
+    EXPECT_EQ(runTask(store.read("accounts_list")), "[]");
+    runTask(store.write("has_seen_splash", std::string("true")));
+    std::error_code notALink;
+    EXPECT_EQ(std::filesystem::read_symlink(file(), notALink), target) << "the link was replaced";
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"store.dat"});
+    EXPECT_EQ(namesIn(target.parent_path()), std::vector<std::string>{"store.dat"}) << "a stray temporary file";
+    EXPECT_EQ(runTask(atTarget.read("has_seen_splash")), "true") << "the save landed elsewhere";
+
+    const std::filesystem::path second = root() / "Second" / "store.dat";
+    std::filesystem::create_directories(second.parent_path());
+    std::filesystem::create_symlink(target, second);
+    EXPECT_FALSE(StoreLock::tryAcquire(second)) << "a second lock of the linked file, in this process";
+    expectSecondWalletRefused(second);
+}
+
+// A link put at the held store's name after the store was made is never followed, whether it
+// leads to the store's own file moved elsewhere or to nothing: each load and save fails naming
+// the file, a save whose load came before the link too, and the link stays as it was.
+TEST_F(StoreLockTest, ALinkPutAtTheHeldStoresNameFailsEachLoadAndSaveAndStays) {
+    struct Case {
+        const char* name;
+        bool leadsToTheStore;    ///< to the store file, moved out of its folder; else to nothing
+        bool whileASaveFlushes;  ///< put after that save's load, before its rename
+    };
+    const std::vector<Case> cases = {
+        {"to the moved store", true, false},
+        {"to nothing", false, false},
+        {"to the moved store while a save flushes", true, true},
+        {"to nothing while a save flushes", false, true},
+    };
+    const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{11});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path storeFile = root() / c.name / "Wallet" / "store.dat";
+        const std::filesystem::path elsewhere = root() / c.name / "elsewhere.dat";
+        const auto lock = StoreLock::tryAcquire(storeFile);
+        ASSERT_TRUE(lock);
+        SecureStoreFile store(storeFile, protector);
+        runTask(store.write("accounts_list", std::string("[]")));
+        const std::string before = contents(storeFile);
+        const auto putLink = [&] {
+            if (c.leadsToTheStore) {
+                std::filesystem::rename(storeFile, elsewhere);
+            } else {
+                std::filesystem::remove(storeFile);
+            }
+            std::filesystem::create_symlink(elsewhere, storeFile);
+        };
+        const std::string expected = "FileSystemException: Cannot open the secure store file " + store.path().string() +
+                                     ": it is a symbolic link, not the store file.";
+
+        if (c.whileASaveFlushes) {
+            int links = 0;
+            const FlushHook hook([&](int fd, int result) {
+                if (links == 0 && isRegularFile(fd)) {
+                    ++links;
+                    putLink();
+                }
+                return result;
+            });
+            EXPECT_EQ(failureOf(store.write("active_account_id", std::string("1"))), expected);
+            ASSERT_EQ(links, 1) << "the save never flushed a file";
+        } else {
+            putLink();
+            EXPECT_EQ(failureOf(store.write("active_account_id", std::string("1"))), expected);
+        }
+        EXPECT_EQ(failureOf(store.read("accounts_list")), expected);
+        std::error_code notALink;
+        EXPECT_EQ(std::filesystem::read_symlink(storeFile, notALink), elsewhere) << "the link was replaced";
+        if (c.leadsToTheStore) {
+            EXPECT_EQ(contents(elsewhere), before) << "the store changed through the link";
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(elsewhere)) << "something was made where the link leads";
+        }
+        EXPECT_EQ(namesIn(storeFile.parent_path()), std::vector<std::string>{"store.dat"}) << "a stray temporary file";
+    }
 }

@@ -521,16 +521,20 @@ void ScrollColumn::_scrollToShow(const QWidget* from, const QWidget* to, bool cl
 }
 
 void ScrollColumn::_layOutNow() {
-    QWidget* scrolled = _area->widget();
-    // Innermost first: a card's layout changes the column's, which changes the scroll range.
-    const QList<QWidget*> inside = scrolled->findChildren<QWidget*>();
+    // The column's own window, never another: where the column stands and how high its view is
+    // depend on what is around it (a banner shown above it makes the view shorter), and that on
+    // its own content. Innermost first, since a card's layout changes the column's, which changes
+    // the scroll range; a request may post another, so a few rounds.
+    QWidget* window = this->window();
+    const QList<QWidget*> widgets = window->findChildren<QWidget*>();
     for (int round = 0; round < 4; ++round) {
-        for (auto it = inside.crbegin(); it != inside.crend(); ++it) {
-            QCoreApplication::sendPostedEvents(*it, QEvent::LayoutRequest);
+        for (auto it = widgets.crbegin(); it != widgets.crend(); ++it) {
+            if ((*it)->window() == window) QCoreApplication::sendPostedEvents(*it, QEvent::LayoutRequest);
         }
-        QCoreApplication::sendPostedEvents(scrolled, QEvent::LayoutRequest);
-        QCoreApplication::sendPostedEvents(_area->viewport(), QEvent::LayoutRequest);
-        QCoreApplication::sendPostedEvents(_area, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(window, QEvent::LayoutRequest);
+        // The area shows or hides its scroll bar on a queued call once the range changed; the bar
+        // narrows the view, which wraps text anew and so changes heights again.
+        QCoreApplication::sendPostedEvents(_area, QEvent::MetaCall);
     }
 }
 

@@ -239,8 +239,8 @@ private:
     void _showFocused(const QWidget* focused, bool clicked);
     void _scrollToShow(const QWidget* from, const QWidget* to, bool clicked);
     /// Lays out now what the column was just given, so that places and the scroll range are those
-    /// the person will see: the layout requests posted to the column's own widgets, which may
-    /// post more (a card's, then the column's, then the area's).
+    /// the person will see: the layout requests posted in the column's window (nowhere else),
+    /// which may post more (a card's, then the column's, then the area's).
     void _layOutNow();
 
     QScrollArea* _area;

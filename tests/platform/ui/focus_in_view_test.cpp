@@ -204,22 +204,27 @@ TEST_F(FocusInViewTest, AResultShownWhileTheColumnIsHiddenIsInViewWhenItIsShownA
 }
 
 // Going back: the control that opened a route has the focus again, in view, however far its
-// column was scrolled while the route covered it.
+// column was scrolled while the route covered it; whether Qt hands the page its last focus first
+// (the covering route had the focus) or not (a dialog of that route took it and closed).
 TEST_F(FocusInViewTest, APopGivesTheFocusBackToItsControlInView) {
-    firsts[0]->setFocus(Qt::TabFocusReason);
-    settle();
-    ASSERT_TRUE(inView(firsts[0]));
-    auto* covering = new Screen;
-    auto* field = new FilledButton("Send", covering);
-    window.navigator().push(covering);
-    field->setFocus(Qt::TabFocusReason);
-    settle();
-    scrollTo(bar()->maximum());
-    window.navigator().pop();
-    settle();
-    EXPECT_EQ(QApplication::focusWidget(), firsts[0]) << describeWidget(QApplication::focusWidget());
-    EXPECT_TRUE(inView(firsts[0]));
-    EXPECT_TRUE(inView(cards[0]));
+    for (const bool focusLeftTheRoute : {false, true}) {
+        SCOPED_TRACE(focusLeftTheRoute ? "no control of the covering route has the focus" : "the covering route's button has it");
+        firsts[0]->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_TRUE(inView(firsts[0]));
+        auto* covering = new Screen;
+        auto* field = new FilledButton("Send", covering);
+        window.navigator().push(covering);
+        field->setFocus(Qt::TabFocusReason);
+        if (focusLeftTheRoute) field->clearFocus();
+        settle();
+        scrollTo(bar()->maximum());
+        window.navigator().pop();
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), firsts[0]) << describeWidget(QApplication::focusWidget());
+        EXPECT_TRUE(inView(firsts[0]));
+        EXPECT_TRUE(inView(cards[0]));
+    }
 }
 
 } // namespace

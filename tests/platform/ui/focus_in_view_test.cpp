@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,16 @@ protected:
     }
 
     QScrollBar* bar() const { return column->findChild<QScrollArea*>()->verticalScrollBar(); }
+    /// A click as the window system gives it: the press and the release at one place of the
+    /// window, each going to whatever stands there (the release to the control pressed), and the
+    /// button held between them.
+    void clickInWindow(const QWidget* widget, QPoint at) {
+        QWindow* handle = window.windowHandle();
+        ASSERT_NE(handle, nullptr);
+        const QPoint place = widget->mapTo(&window, at);
+        QTest::mousePress(handle, Qt::LeftButton, {}, place);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, place);
+    }
     void scrollTo(int value) {
         bar()->setValue(value);
         settle();
@@ -153,7 +164,7 @@ TEST_F(FocusInViewTest, EveryRoadToAControlBringsItWithItsCardIntoView) {
          [&] {
              before->setFocus(Qt::TabFocusReason);
              scrollTo(showingOnlyTopOf(lasts[5], 14));
-             QTest::mouseClick(lasts[5], Qt::LeftButton, {}, QPoint(lasts[5]->width() / 2, 5));
+             clickInWindow(lasts[5], QPoint(lasts[5]->width() / 2, 5));
          },
          [&] { return lasts[5]; }, [&] { return cards[5]; }},
         {"the window active again after a dialog closed",
@@ -186,7 +197,7 @@ TEST_F(FocusInViewTest, AClickedButtonHalfInViewIsStillClicked) {
     int clicked = 0;
     QObject::connect(lasts[5], &QAbstractButton::clicked, [&] { ++clicked; });
     scrollTo(showingOnlyTopOf(lasts[5], 14));
-    QTest::mouseClick(lasts[5], Qt::LeftButton, {}, QPoint(lasts[5]->width() / 2, 5));
+    clickInWindow(lasts[5], QPoint(lasts[5]->width() / 2, 5));
     settle();
     EXPECT_EQ(clicked, 1) << "the page moved between the press and the release";
     EXPECT_TRUE(inView(cards[5]));

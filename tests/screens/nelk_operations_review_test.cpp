@@ -1060,6 +1060,9 @@ TEST_F(HiddenTabTest, AnActionThatEndsOnAnotherTabLeavesTheFocusOffItsHiddenButt
         ASSERT_TRUE(screen()->busy());
         click(rig.button(row.otherTab));
         ASSERT_FALSE(button->isVisible());
+        // While it still runs: on the tab the person chose, not parked where no ring shows.
+        ASSERT_TRUE(screen()->busy());
+        EXPECT_EQ(focusedWidget(), rig.button(row.otherTab)) << describeWidget(focusedWidget());
         ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 20'000));
         settle();
         ASSERT_TRUE(banner(rig).startsWith(row.ending)) << banner(rig).toStdString();

@@ -1154,46 +1154,65 @@ TEST_F(HiddenTabTest, ShiftTabOntoTheTabBarLandsOnTheCurrentTab) {
 }
 
 // What a read shows is reached with Tab, with a ring, and copied at the keyboard alone: the
-// banner's text and the result.
+// banner's text and the result, of an NFT read and of a reward page inspected.
 TEST_F(HiddenTabTest, TheBannerAndTheResultAreReachedWithTabAndCopiedAtTheKeyboard) {
-    typeInto(field(rig, kItemField), "7");
-    QAbstractButton* read = rig.button("Read finalized NFT");
-    ASSERT_TRUE(tabTo(read)) << describeWidget(focusedWidget());
-    pressKey(Qt::Key_Space);
-    ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 20'000));
-    settle();
-    auto* result = screen()->findChild<platform::ui::SelectableText*>("nftSnapshot");
-    auto* said = screen()->findChild<platform::ui::SelectableText*>("bannerText");
-    ASSERT_TRUE(result && result->isVisible() && said && said->isVisible());
-
-    for (platform::ui::SelectableText* text : {result, said}) {
-        SCOPED_TRACE(describeWidget(text));
-        QApplication::clipboard()->clear();
-        ASSERT_TRUE(tabTo(text)) << describeWidget(focusedWidget());
-        EXPECT_TRUE(inView(text));
-        pressKey(Qt::Key_A, Qt::ControlModifier);
-        pressKey(Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(QApplication::clipboard()->text(), text->text());
-    }
-    EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Verified metadata at finalized head "));
-
-    // Every stop of the page with both texts shown, both ways round: in view, with its ring.
-    for (const TabWay way : {TabWay::forwards, TabWay::backwards}) {
-        SCOPED_TRACE(way == TabWay::forwards ? "Tab" : "Shift+Tab");
+    struct Row {
+        const char* tab;
+        std::function<void()> fill;
+        const char* button;
+        const char* result;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"NFT read", [&] { typeInto(field(rig, kItemField), "7"); }, "Read finalized NFT", "nftSnapshot",
+         "Verified metadata at finalized head "},
+        {"Rewards", [&] {
+             typeInto(field(rig, "Completed era"), "5");
+             typeInto(field(rig, "Historical validator"), q(validator(0x41)));
+         }, "Inspect finalized eligibility", "rewardSnapshot", "This finalized reward page passes"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.button);
+        chooseTab(rig, row.tab);
+        row.fill();
+        QAbstractButton* read = rig.button(row.button);
         ASSERT_TRUE(tabTo(read)) << describeWidget(focusedWidget());
-        const std::vector<FocusStop> stops = tabCycle(way);
-        const auto stopsAt = [&](const QWidget* w) {
-            return std::any_of(stops.begin(), stops.end(), [w](const FocusStop& stop) { return stop.widget == w; });
-        };
-        EXPECT_TRUE(stopsAt(result));
-        EXPECT_TRUE(stopsAt(said));
-        for (const FocusStop& stop : stops) {
-            EXPECT_TRUE(stop.inView) << describeWidget(stop.widget) << " is not wholly in view";
-            EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 20'000));
+        settle();
+        auto* result = screen()->findChild<platform::ui::SelectableText*>(row.result);
+        auto* said = screen()->findChild<platform::ui::SelectableText*>("bannerText");
+        ASSERT_TRUE(result && result->isVisible() && said && said->isVisible());
+        ASSERT_TRUE(said->text().startsWith(row.said)) << said->text().toStdString();
+
+        for (platform::ui::SelectableText* text : {result, said}) {
+            SCOPED_TRACE(describeWidget(text));
+            QApplication::clipboard()->clear();
+            ASSERT_TRUE(tabTo(text)) << describeWidget(focusedWidget());
+            EXPECT_TRUE(inView(text));
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            pressKey(Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QApplication::clipboard()->text(), text->text());
         }
+
+        // Every stop of the page with both texts shown, both ways round: in view, with its ring.
+        for (const TabWay way : {TabWay::forwards, TabWay::backwards}) {
+            SCOPED_TRACE(way == TabWay::forwards ? "Tab" : "Shift+Tab");
+            ASSERT_TRUE(tabTo(read)) << describeWidget(focusedWidget());
+            const std::vector<FocusStop> stops = tabCycle(way);
+            const auto stopsAt = [&](const QWidget* w) {
+                return std::any_of(stops.begin(), stops.end(), [w](const FocusStop& stop) { return stop.widget == w; });
+            };
+            EXPECT_TRUE(stopsAt(result));
+            EXPECT_TRUE(stopsAt(said));
+            for (const FocusStop& stop : stops) {
+                EXPECT_TRUE(stop.inView) << describeWidget(stop.widget) << " is not wholly in view";
+                EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
+            }
+        }
+        ASSERT_TRUE(tabTo(result)) << describeWidget(focusedWidget());
+        if (row.result == std::string("nftSnapshot")) saveScreenshot(&rig.window(), "operations_result_focused");
     }
-    ASSERT_TRUE(tabTo(result)) << describeWidget(focusedWidget());
-    saveScreenshot(&rig.window(), "operations_result_focused");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
 #include <QScrollBar>
@@ -295,16 +296,35 @@ TEST(SelectableTextTest, ALongWordBreaksIntoEvenPiecesAndIsCopiedWhole) {
 namespace zuvo::platform::ui {
 namespace {
 
-/// How many pixels of `widget` change clearly (by 15 or more in CIE L*, or in hue at once) when it
-/// takes the keyboard focus.
-int pixelsChangedByFocus(QWidget* widget) {
+/// Pictures of a control without and with the keyboard focus.
+struct FocusPictures {
+    QImage resting;
+    QImage focused;
+};
+
+FocusPictures pictureFocus(QWidget* widget) {
     widget->clearFocus();
     settle();
-    const QImage before = widget->grab().toImage();
+    FocusPictures pictures{widget->grab().toImage(), {}};
     widget->setFocus(Qt::TabFocusReason);
     settle();
     EXPECT_TRUE(widget->hasFocus());
-    return pixelsChangedClearly(before, widget->grab().toImage());
+    pictures.focused = widget->grab().toImage();
+    return pictures;
+}
+
+/// Pixels of `picture` in the colour `ring`, or close to it.
+int pixelsInColour(const QImage& picture, const QColor& ring) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            const int distance = std::max({std::abs(pixel.red() - ring.red()), std::abs(pixel.green() - ring.green()),
+                                           std::abs(pixel.blue() - ring.blue())});
+            if (distance <= 40) ++count;
+        }
+    }
+    return count;
 }
 
 TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {
@@ -336,26 +356,37 @@ TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {
     struct Row {
         const char* what;
         QWidget* control;
+        /// The colour of its ring: the primary colour, or on a button filled with a colour the
+        /// colour of ink on that colour's container.
+        QColor ring;
     };
+    const QColor primary = currentScheme().primary;
+    const QColor onFill = currentScheme().onPrimaryContainer;
     const std::vector<Row> rows{
-        {"filled button", filled},
-        {"text button", flat},
-        {"outlined button", outlined},
-        {"floating action button", fab},
-        {"icon button", icon},
-        {"tab", tabs->tab(tabs->currentIndex())},
-        {"switch", tile->toggle()},
-        {"drop-down", choice->box()},
-        {"text field", field->edit()},
-        {"multi-line field", area->edit()},
-        {"selectable text that is a stop of Tab", text},
+        {"filled button", filled, onFill},
+        {"text button", flat, primary},
+        {"outlined button", outlined, primary},
+        {"floating action button", fab, onFill},
+        {"icon button", icon, primary},
+        {"tab", tabs->tab(tabs->currentIndex()), primary},
+        {"switch", tile->toggle(), primary},
+        {"drop-down", choice->box(), primary},
+        {"text field", field->edit(), primary},
+        {"multi-line field", area->edit(), primary},
+        {"selectable text that is a stop of Tab", text, primary},
     };
     for (const Row& row : rows) {
         ASSERT_NE(row.control->focusPolicy() & Qt::TabFocus, 0) << row.what << " cannot be reached with Tab";
         const QSize size = row.control->size();
+        const int perimeter = 2 * (size.width() + size.height());
+        const FocusPictures pictures = pictureFocus(row.control);
         // At least a line of one pixel all round the control, in a clearly different lightness:
         // a faint or dotted mark, or none, stays below it.
-        EXPECT_GE(pixelsChangedByFocus(row.control), 2 * (size.width() + size.height()))
+        EXPECT_GE(pixelsChangedClearly(pictures.resting, pictures.focused), perimeter)
+            << row.what << " " << size.width() << "x" << size.height();
+        // And it is the focus that draws it, in the ring's colour, not the rest: a ring shown at
+        // rest and taken away by the focus changes as many pixels.
+        EXPECT_GE(pixelsInColour(pictures.focused, row.ring) - pixelsInColour(pictures.resting, row.ring), perimeter / 2)
             << row.what << " " << size.width() << "x" << size.height();
     }
     icon->setFocus(Qt::TabFocusReason);
@@ -443,6 +474,53 @@ TEST(KeepingFocusTest, TheFocusComesBackToTheButtonInSightElseToTheFirstControlI
             QObject::connect(button, &QAbstractButton::clicked, [&] { ++pressed; });
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             EXPECT_EQ(pressed, 0) << "the next Space pressed the button out of sight";
+        }
+    }
+}
+
+// A dialog in front (the PIN prompt) has the keyboard; the window's own focus is still on the
+// button, and that is the focus which rests and comes back, with the dialog open or closed by then.
+TEST(KeepingFocusTest, WithADialogInFrontTheWindowsOwnFocusRestsAndComesBack) {
+    applyTheme(*qApp);
+    for (const bool closedFirst : {true, false}) {
+        SCOPED_TRACE(closedFirst ? "the dialog closed before the button is back" : "the button back under the dialog");
+        zuvo::testing::TestWindow window;
+        auto* screen = new Screen;
+        auto* layout = new QVBoxLayout(screen);
+        layout->addWidget(new AppBar("Send", screen, AppBar::Back::always));
+        auto* button = new FilledButton("Send", screen);
+        layout->addWidget(button);
+        layout->addWidget(new TextButton("Cancel", screen));
+        window.navigator().push(screen);
+        window.show();
+        ASSERT_TRUE(activate(&window));
+        button->setFocus(Qt::TabFocusReason);
+        settle();
+        QDialog dialog(&window);
+        auto* field = new QLineEdit(&dialog);
+        (new QVBoxLayout(&dialog))->addWidget(field);
+        dialog.show();
+        ASSERT_TRUE(activate(&dialog));
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        ASSERT_EQ(window.focusWidget(), button);
+
+        setEnabledKeepingFocus(button, false);
+        EXPECT_EQ(window.focusWidget(), screen) << zuvo::testing::describeWidget(window.focusWidget());
+        EXPECT_TRUE(isFocusParkedAround(button));
+        EXPECT_EQ(QApplication::focusWidget(), field) << "the dialog keeps the keyboard";
+        if (closedFirst) {
+            dialog.hide();
+            ASSERT_TRUE(activate(&window));
+        }
+        setEnabledKeepingFocus(button, true);
+        settle();
+        EXPECT_EQ(window.focusWidget(), button) << zuvo::testing::describeWidget(window.focusWidget());
+        if (!closedFirst) {
+            EXPECT_EQ(QApplication::focusWidget(), field) << "the dialog keeps the keyboard";
+            dialog.hide();
+            ASSERT_TRUE(activate(&window));
+            EXPECT_EQ(QApplication::focusWidget(), button)
+                << zuvo::testing::describeWidget(QApplication::focusWidget());
         }
     }
 }

@@ -1101,27 +1101,50 @@ TEST_F(HiddenTabTest, AnActionThatEndsOnAnotherTabLeavesTheFocusOffItsHiddenButt
 // A read that ends while the person is on another tab: its result is in view, under its button,
 // when they come back to its tab.
 TEST_F(HiddenTabTest, AReadThatEndsOnAnotherTabIsInViewWhenItsTabIsShownAgain) {
-    // A window where the result reaches below the view unless the page brings it up.
-    rig.window().resize(420, 760);
-    settle();
-    typeInto(field(rig, kItemField), "7");
-    QAbstractButton* read = rig.button("Read finalized NFT");
-    ASSERT_TRUE(tabTo(read)) << describeWidget(focusedWidget());
-    pressKey(Qt::Key_Space);
-    ASSERT_TRUE(screen()->busy());
-    click(rig.button("Rewards"));
-    ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 20'000));
-    settle();
-    ASSERT_TRUE(banner(rig).startsWith("Verified metadata at finalized head ")) << banner(rig).toStdString();
+    struct Row {
+        const char* tab;
+        std::function<void()> fill;
+        const char* button;
+        const char* result;
+        const char* otherTab;
+        const char* said;
+        /// A window where the result reaches below the view unless its page brings it up.
+        QSize window;
+    };
+    const Row rows[] = {
+        {"NFT read", [&] { typeInto(field(rig, kItemField), "7"); }, "Read finalized NFT", "nftSnapshot", "Rewards",
+         "Verified metadata at finalized head ", QSize(420, 760)},
+        {"Rewards", [&] {
+             typeInto(field(rig, "Completed era"), "5");
+             typeInto(field(rig, "Historical validator"), q(validator(0x41)));
+         }, "Inspect finalized eligibility", "rewardSnapshot", "NFT read", "This finalized reward page passes",
+         QSize(420, 560)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.button);
+        rig.window().resize(row.window);
+        settle();
+        chooseTab(rig, row.tab);
+        row.fill();
+        QAbstractButton* read = rig.button(row.button);
+        ASSERT_TRUE(tabTo(read)) << describeWidget(focusedWidget());
+        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(screen()->busy());
+        click(rig.button(row.otherTab));
+        ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 20'000));
+        settle();
+        ASSERT_TRUE(banner(rig).startsWith(row.said)) << banner(rig).toStdString();
 
-    click(rig.button("NFT read"));
-    settle();
-    EXPECT_EQ(focusedWidget(), rig.button("NFT read")) << "the focus stayed on the tab left";
-    auto* result = screen()->findChild<platform::ui::SelectableText*>("nftSnapshot");
-    ASSERT_TRUE(result && result->isVisible());
-    EXPECT_TRUE(inView(result)) << "the metadata is out of view";
-    EXPECT_TRUE(inView(read)) << "the button that asked for it is out of view";
-    saveScreenshot(&rig.window(), "operations_read_ended_on_another_tab");
+        click(rig.button(row.tab));
+        settle();
+        EXPECT_EQ(focusedWidget(), rig.button(row.tab)) << "the focus stayed on the tab left";
+        auto* result = screen()->findChild<platform::ui::SelectableText*>(row.result);
+        ASSERT_TRUE(result && result->isVisible());
+        EXPECT_TRUE(inView(result)) << "the result is out of view";
+        EXPECT_TRUE(inView(read)) << "the button that asked for it is out of view";
+        saveScreenshot(&rig.window(), row.result == std::string("nftSnapshot") ? "operations_read_ended_on_another_tab"
+                                                                               : "operations_inspection_ended_on_another_tab");
+    }
 }
 
 // Shift+Tab from a page's first control onto the tab bar lands on the tab of that page.

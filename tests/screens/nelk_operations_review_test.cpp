@@ -1024,6 +1024,25 @@ protected:
         open();
         ASSERT_TRUE(activate(&rig.window()));
     }
+
+    /// A read of each kind: the tab and button that ask for it, and what it shows.
+    struct Read {
+        const char* tab;
+        std::function<void()> fill;
+        const char* button;
+        const char* result;
+        const char* said;
+    };
+    std::vector<Read> reads() {
+        return {
+            {"NFT read", [this] { typeInto(field(rig, kItemField), "7"); }, "Read finalized NFT", "nftSnapshot",
+             "Verified metadata at finalized head "},
+            {"Rewards", [this] {
+                 typeInto(field(rig, "Completed era"), "5");
+                 typeInto(field(rig, "Historical validator"), q(validator(0x41)));
+             }, "Inspect finalized eligibility", "rewardSnapshot", "This finalized reward page passes"},
+        };
+    }
 };
 
 TEST_F(HiddenTabTest, AnActionThatEndsOnAnotherTabLeavesTheFocusOffItsHiddenButton) {
@@ -1102,48 +1121,40 @@ TEST_F(HiddenTabTest, AnActionThatEndsOnAnotherTabLeavesTheFocusOffItsHiddenButt
 // when they come back to its tab.
 TEST_F(HiddenTabTest, AReadThatEndsOnAnotherTabIsInViewWhenItsTabIsShownAgain) {
     struct Row {
-        const char* tab;
-        std::function<void()> fill;
-        const char* button;
-        const char* result;
+        Read read;
         const char* otherTab;
-        const char* said;
         /// A window where the result reaches below the view unless its page brings it up.
         QSize window;
     };
+    const std::vector<Read> kinds = reads();
     const Row rows[] = {
-        {"NFT read", [&] { typeInto(field(rig, kItemField), "7"); }, "Read finalized NFT", "nftSnapshot", "Rewards",
-         "Verified metadata at finalized head ", QSize(420, 760)},
-        {"Rewards", [&] {
-             typeInto(field(rig, "Completed era"), "5");
-             typeInto(field(rig, "Historical validator"), q(validator(0x41)));
-         }, "Inspect finalized eligibility", "rewardSnapshot", "NFT read", "This finalized reward page passes",
-         QSize(420, 560)},
+        {kinds.at(0), "Rewards", QSize(420, 760)},
+        {kinds.at(1), "NFT read", QSize(420, 560)},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.button);
+        SCOPED_TRACE(row.read.button);
         rig.window().resize(row.window);
         settle();
-        chooseTab(rig, row.tab);
-        row.fill();
-        QAbstractButton* read = rig.button(row.button);
+        chooseTab(rig, row.read.tab);
+        row.read.fill();
+        QAbstractButton* read = rig.button(row.read.button);
         ASSERT_TRUE(tabTo(read)) << describeWidget(focusedWidget());
         pressKey(Qt::Key_Space);
         ASSERT_TRUE(screen()->busy());
         click(rig.button(row.otherTab));
         ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 20'000));
         settle();
-        ASSERT_TRUE(banner(rig).startsWith(row.said)) << banner(rig).toStdString();
+        ASSERT_TRUE(banner(rig).startsWith(row.read.said)) << banner(rig).toStdString();
 
-        click(rig.button(row.tab));
+        click(rig.button(row.read.tab));
         settle();
-        EXPECT_EQ(focusedWidget(), rig.button(row.tab)) << "the focus stayed on the tab left";
-        auto* result = screen()->findChild<platform::ui::SelectableText*>(row.result);
+        EXPECT_EQ(focusedWidget(), rig.button(row.read.tab)) << "the focus stayed on the tab left";
+        auto* result = screen()->findChild<platform::ui::SelectableText*>(row.read.result);
         ASSERT_TRUE(result && result->isVisible());
         EXPECT_TRUE(inView(result)) << "the result is out of view";
         EXPECT_TRUE(inView(read)) << "the button that asked for it is out of view";
-        saveScreenshot(&rig.window(), row.result == std::string("nftSnapshot") ? "operations_read_ended_on_another_tab"
-                                                                               : "operations_inspection_ended_on_another_tab");
+        const bool nft = row.read.result == std::string("nftSnapshot");
+        saveScreenshot(&rig.window(), nft ? "operations_read_ended_on_another_tab" : "operations_inspection_ended_on_another_tab");
     }
 }
 
@@ -1179,22 +1190,7 @@ TEST_F(HiddenTabTest, ShiftTabOntoTheTabBarLandsOnTheCurrentTab) {
 // What a read shows is reached with Tab, with a ring, and copied at the keyboard alone: the
 // banner's text and the result, of an NFT read and of a reward page inspected.
 TEST_F(HiddenTabTest, TheBannerAndTheResultAreReachedWithTabAndCopiedAtTheKeyboard) {
-    struct Row {
-        const char* tab;
-        std::function<void()> fill;
-        const char* button;
-        const char* result;
-        const char* said;
-    };
-    const Row rows[] = {
-        {"NFT read", [&] { typeInto(field(rig, kItemField), "7"); }, "Read finalized NFT", "nftSnapshot",
-         "Verified metadata at finalized head "},
-        {"Rewards", [&] {
-             typeInto(field(rig, "Completed era"), "5");
-             typeInto(field(rig, "Historical validator"), q(validator(0x41)));
-         }, "Inspect finalized eligibility", "rewardSnapshot", "This finalized reward page passes"},
-    };
-    for (const Row& row : rows) {
+    for (const Read& row : reads()) {
         SCOPED_TRACE(row.button);
         chooseTab(rig, row.tab);
         row.fill();

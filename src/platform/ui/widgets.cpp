@@ -425,9 +425,7 @@ ScrollColumn::ScrollColumn(QWidget* parent, Surface surface)
     _column->setSpacing(0);
     _area->setWidget(scrolled);
     outer->addWidget(_area);
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        _focusWatch = connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _focusArrived(now); });
-    }
+    _focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _focusArrived(now); });
 }
 
 ScrollColumn::~ScrollColumn() {
@@ -457,8 +455,16 @@ void ScrollColumn::showEvent(QShowEvent* event) {
     bringIntoView(from, to);
 }
 
+bool ScrollColumn::_isShownControl(const QWidget* focused) const {
+    return focused && focused != _content && _content->isAncestorOf(focused) && focused->isVisible();
+}
+
+int ScrollColumn::_room() const {
+    return _area->viewport()->height() - _coveredFoot;
+}
+
 void ScrollColumn::_focusArrived(QWidget* focused) {
-    if (!focused || focused == _content || !_content->isAncestorOf(focused) || !focused->isVisible()) return;
+    if (!_isShownControl(focused)) return;
     if (QGuiApplication::mouseButtons() != Qt::NoButton) {
         // A press gave it the focus: it moves once the button is up, so that the press and the
         // release land on the same control (a button pressed half in view is still clicked).
@@ -477,10 +483,7 @@ bool ScrollColumn::eventFilter(QObject* watched, QEvent* event) {
         qApp->removeEventFilter(this);
         // After the release has done its work (the click).
         QTimer::singleShot(0, this, [this] {
-            QWidget* focused = window()->focusWidget();
-            if (focused && focused != _content && _content->isAncestorOf(focused) && focused->isVisible()) {
-                _showFocused(focused, true);
-            }
+            if (const QWidget* focused = window()->focusWidget(); _isShownControl(focused)) _showFocused(focused, true);
         });
     }
     return QWidget::eventFilter(watched, event);
@@ -495,8 +498,7 @@ void ScrollColumn::_showFocused(const QWidget* focused, bool clicked) {
             break;
         }
     }
-    const int room = _area->viewport()->height() - _coveredFoot;
-    const bool cardFits = card && card->height() + 2 * kViewMargin <= room;
+    const bool cardFits = card && card->height() + 2 * kViewMargin <= _room();
     const QWidget* shown = cardFits ? card : focused;
     _scrollToShow(shown, shown, clicked);
 }
@@ -505,7 +507,7 @@ void ScrollColumn::_scrollToShow(const QWidget* from, const QWidget* to, bool cl
     QScrollBar* bar = _area->verticalScrollBar();
     const int top = _rowsOf(_area, from).first - kViewMargin;
     const int foot = _rowsOf(_area, to).second + kViewMargin;
-    const int room = _area->viewport()->height() - _coveredFoot;
+    const int room = _room();
     const int value = bar->value();
     int wanted = value;
     if (foot - top <= room) {
@@ -767,12 +769,11 @@ void setEnabledKeepingFocus(QWidget* control, bool enabled) {
     const QVariant parked = control->property(kFocusParkedOn);
     if (!parked.isValid()) return;
     control->setProperty(kFocusParkedOn, QVariant());
-    QWidget* parking = _focusParking(control);
     const QWidget* focused = control->window()->focusWidget();
     if (focused && focused != parked.value<QObject*>()) return;
     if (isInSight(control)) {
         control->setFocus(Qt::OtherFocusReason);
-    } else if (QWidget* home = _focusHome(parking)) {
+    } else if (QWidget* home = _focusHome(_focusParking(control))) {
         home->setFocus(Qt::OtherFocusReason);
     }
 }

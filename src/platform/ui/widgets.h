@@ -3,9 +3,9 @@
 #include "platform/ui/icons.h"
 
 #include <QAbstractButton>
-#include <QPointer>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -233,6 +233,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Whether `focused` is a control of the column that is shown (the content itself is none).
+    bool _isShownControl(const QWidget* focused) const;
+    /// The view's height above the covered foot.
+    int _room() const;
     void _focusArrived(QWidget* focused);
     /// Brings `focused` into view, with its card where the card fits. For a click, nothing moves
     /// under a control too tall for the view: the part clicked is where the person looks.

@@ -530,12 +530,9 @@ protected:
 TEST_F(AccountsKeyboardTest, EachCardIsAStopWithARingBeforeItsButtonsAndSpaceOrEnterSelectsIt) {
     ASSERT_TRUE(tabTo(backArrow())) << describeWidget(focusedWidget());
     const std::vector<FocusStop> stops = tabCycle();
+    expectInViewWithRings(stops);
     std::vector<QWidget*> order;
-    for (const FocusStop& stop : stops) {
-        order.push_back(stop.widget);
-        EXPECT_TRUE(stop.inView) << describeWidget(stop.widget);
-        EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
-    }
+    for (const FocusStop& stop : stops) order.push_back(stop.widget);
     const auto at = [&](const QWidget* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
     for (const char* name : {"First", "Second", "Third"}) {
         SCOPED_TRACE(name);
@@ -765,10 +762,7 @@ TEST_F(AccountsKeyboardTest, WithMoreCardsThanTheViewHoldsEveryRoadOntoACardShow
             ASSERT_TRUE(tabTo(start)) << describeWidget(focusedWidget());
             const std::vector<FocusStop> stops = tabCycle(way, 80);
             EXPECT_GT(stops.size(), 7u * 4);
-            for (const FocusStop& stop : stops) {
-                EXPECT_TRUE(stop.inView) << describeWidget(stop.widget) << " is not wholly in view";
-                EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring";
-            }
+            expectInViewWithRings(stops);
         }
     }
 }

@@ -287,11 +287,7 @@ void expectEveryStopInViewWithItsRing(const char* screen, platform::ui::Navigato
             const std::vector<FocusStop> stops = tabCycle(way);
             ASSERT_GE(stops.size(), 2u);
             EXPECT_LT(stops.size(), 60u) << "the cycle never came back";
-            for (const FocusStop& stop : stops) {
-                EXPECT_TRUE(stop.inView) << describeWidget(stop.widget) << " is not wholly in view";
-                EXPECT_TRUE(showsRing(stop))
-                    << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
-            }
+            expectInViewWithRings(stops);
         }
     }
 }

@@ -1224,10 +1224,7 @@ TEST_F(HiddenTabTest, TheBannerAndTheResultAreReachedWithTabAndCopiedAtTheKeyboa
             };
             EXPECT_TRUE(stopsAt(result));
             EXPECT_TRUE(stopsAt(said));
-            for (const FocusStop& stop : stops) {
-                EXPECT_TRUE(stop.inView) << describeWidget(stop.widget) << " is not wholly in view";
-                EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
-            }
+            expectInViewWithRings(stops);
         }
         ASSERT_TRUE(tabTo(result)) << describeWidget(focusedWidget());
         if (row.result == std::string("nftSnapshot")) saveScreenshot(&rig.window(), "operations_result_focused");

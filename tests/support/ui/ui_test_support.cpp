@@ -294,6 +294,13 @@ bool showsRing(const FocusStop& stop) {
     return stop.ringPixels >= 2 * (stop.widget->width() + stop.widget->height());
 }
 
+void expectInViewWithRings(const std::vector<FocusStop>& stops) {
+    for (const FocusStop& stop : stops) {
+        EXPECT_TRUE(stop.inView) << describeWidget(stop.widget) << " is not wholly in view";
+        EXPECT_TRUE(showsRing(stop)) << describeWidget(stop.widget) << " shows no ring (" << stop.ringPixels << " pixels)";
+    }
+}
+
 QString saveScreenshot(QWidget* widget, const QString& name) {
     QDir dir(ZUVO_SCREENSHOT_DIR);
     dir.mkpath(".");

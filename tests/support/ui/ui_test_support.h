@@ -112,6 +112,9 @@ enum class TabWay { forwards, backwards };
 std::vector<FocusStop> tabCycle(TabWay way = TabWay::forwards, int limit = 60);
 /// Whether `stop` draws a clear ring: at least a line of one pixel all round it.
 bool showsRing(const FocusStop& stop);
+/// Expects every stop of a Tab cycle to have been wholly in view while it had the focus, with a
+/// clear ring.
+void expectInViewWithRings(const std::vector<FocusStop>& stops);
 
 /// Saves a picture of `widget` as <build>/screenshots/<name>.png and gives its path.
 QString saveScreenshot(QWidget* widget, const QString& name);

@@ -11,6 +11,7 @@
 #include "platform/json/json.h"
 #include "platform/keys/ss58.h"
 #include "platform/ui/assets.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scaffold.h"

@@ -767,5 +767,97 @@ TEST_F(AccountsKeyboardTest, WithMoreCardsThanTheViewHoldsEveryRoadOntoACardShow
     }
 }
 
+// A click gives the focus to what it clicked, wherever the focus was before: six accounts, the
+// focus on the delete button of the fifth card, the view wheeled to the top, then a click on the
+// first card's copy icon, or on the first card itself. The clicked control has the focus, in view
+// with its ring, and Space acts on it: it never asks to delete the fifth account.
+TEST_F(AccountsKeyboardTest, AClickGivesTheFocusToWhatItClickedAndSpaceActsOnThat) {
+    for (const char* name : {"Fourth", "Fifth", "Sixth"}) add(name);
+    wallet.navigator().pop();
+    settle();
+    ASSERT_NE(openAccounts(), nullptr);
+    ASSERT_TRUE(focusSettlesOn([&] { return card("Sixth"); })) << describeWidget(focusedWidget());
+    auto* area = wallet.shown<AccountsScreen>()->findChild<QScrollArea*>();
+    const std::string firstAddress = accounts().accounts().front().address;
+
+    struct Row {
+        const char* what;
+        /// What is clicked, and where.
+        std::function<QWidget*()> clicked;
+        std::function<QPoint(QWidget*)> at;
+        /// What Space did on it.
+        std::function<void()> expectSpaceActedOnIt;
+    };
+    const std::vector<Row> rows{
+        {"the first card's copy icon", [&] { return findButton(card("First"), "Copy address"); },
+         [](QWidget* w) { return w->rect().center(); },
+         [&] {
+             EXPECT_EQ(QApplication::clipboard()->text().toStdString(), firstAddress);
+             EXPECT_EQ(wallet.lastSnackBar(), "Address copied: First");
+         }},
+        {"the first card, away from its controls", [&] { return card("First"); },
+         [](QWidget* w) { return QPoint(w->width() / 2, 5); },
+         [&] {
+             ASSERT_TRUE(spinUntil([&] { return wallet.store.peek("active_account_id") == accounts().accounts().front().id; }));
+             EXPECT_EQ(accounts().activeAccount()->name, "First");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QWidget* held = findButton(card("Fifth"), "Delete account");
+        ASSERT_TRUE(tabTo(held)) << describeWidget(focusedWidget());
+        wheel(area->viewport(), -20);
+        ASSERT_EQ(area->verticalScrollBar()->value(), 0) << "the wheel did not reach the top";
+        ASSERT_FALSE(inView(held)) << "the fifth card's delete button is still in view: nothing is tested";
+        ASSERT_EQ(focusedWidget(), held);
+
+        QApplication::clipboard()->clear();
+        clickInWindow(row.clicked(), row.at(row.clicked()));
+        // A card is selected by its single tap (after the double-tap time) and drawn anew.
+        ASSERT_TRUE(focusSettlesOn(row.clicked)) << describeWidget(focusedWidget());
+        settle();
+        EXPECT_TRUE(inView(row.clicked())) << "the clicked control is not wholly in view";
+        EXPECT_TRUE(showsRingNow(row.clicked())) << "the clicked control shows no ring";
+
+        QApplication::clipboard()->clear();
+        const auto snackBars = wallet.snackBars().size();
+        pressKey(Qt::Key_Space);
+        settle();
+        EXPECT_EQ(openDialog(), nullptr) << "Space acted on the control the click did not touch";
+        if (QDialog* dialog = openDialog()) dialog->reject();
+        ASSERT_TRUE(spinUntil([&] { return row.clicked() && focusedWidget() == row.clicked(); }));
+        row.expectSpaceActedOnIt();
+        if (std::string(row.what) == "the first card's copy icon") {
+            EXPECT_GT(wallet.snackBars().size(), snackBars) << "Space copied nothing";
+        }
+        EXPECT_EQ(accounts().accounts().size(), 6u);
+        EXPECT_EQ(wallet.navigator().depth(), 2);
+    }
+    saveScreenshot(&wallet.app(), "core_accounts_clicked_card");
+}
+
+// A card taller than the view (its phrase shown, in a low window): the phrase under "Show
+// mnemonic" comes into view with the button that keeps the focus, as much of the card below the
+// button as fits.
+TEST_F(AccountsKeyboardTest, InALowWindowThePhraseComesIntoViewUnderItsButton) {
+    wallet.app().resize(420, 360);
+    settle();
+    const auto stored = runTask(accounts().loadMnemonicForAccount(accounts().activeAccount()->id));
+    ASSERT_TRUE(stored);
+    const QString phrase = QString::fromStdString(*stored);
+    const auto reveal = [&] { return findButton(card("Third"), "Show mnemonic (requires PIN/biometric)"); };
+    ASSERT_TRUE(tabTo(reveal())) << describeWidget(focusedWidget());
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return card("Third") && hasLabel(card("Third"), phrase); }));
+    ASSERT_TRUE(focusSettlesOn(reveal)) << describeWidget(focusedWidget());
+    settle();
+    ASSERT_FALSE(inView(card("Third"))) << "the card fits the view: nothing is tested";
+    QWidget* box = card("Third")->findChild<QWidget*>("phraseBox");
+    EXPECT_TRUE(inView(reveal())) << "the focused button left the view";
+    EXPECT_TRUE(inView(box)) << "the phrase is out of view under its button";
+    EXPECT_FALSE(coveredBy(box, findButton(&wallet.app(), "Add Account"))) << "the phrase is under \"Add Account\"";
+    saveScreenshot(&wallet.app(), "core_accounts_phrase_in_a_low_window");
+}
+
 } // namespace
 } // namespace zuvo::core

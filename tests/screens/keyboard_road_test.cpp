@@ -323,9 +323,7 @@ TEST_F(KeyboardTest, EveryTabStopOfEveryScreenIsWhollyInViewAndShowsItsRingBothW
         << describeWidget(focusedWidget());
     expectEveryStopInViewWithItsRing("operations, NFT read", navigator);
     for (const char* tab : {"NFT actions", "Rewards"}) {
-        ASSERT_TRUE(tabTo(rig.button(tab))) << describeWidget(focusedWidget());
-        pressKey(Qt::Key_Space);
-        settle();
+        ASSERT_TRUE(chooseTabAtTheKeyboard(rig, tab)) << describeWidget(focusedWidget());
         expectEveryStopInViewWithItsRing(tab, navigator);
     }
     ASSERT_TRUE(tabTo(operations(rig)->findChild<platform::ui::AppBar*>()->backButton()));

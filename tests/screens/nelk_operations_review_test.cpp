@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -962,9 +963,7 @@ protected:
 };
 
 TEST_F(KeyboardClaimTest, BothPinPromptsNameTheClaimAndAFailureOrTheEndLeavesTheFocusOnItsButton) {
-    ASSERT_TRUE(tabTo(rig.button("Rewards"))) << describeWidget(focusedWidget());
-    pressKey(Qt::Key_Space);
-    settle();
+    ASSERT_TRUE(chooseTabAtTheKeyboard(rig, "Rewards")) << describeWidget(focusedWidget());
 
     // A failure first: no era yet.
     QAbstractButton* inspect = rig.button("Inspect finalized eligibility");
@@ -1098,10 +1097,19 @@ TEST_F(HiddenTabTest, AnActionThatEndsOnAnotherTabLeavesTheFocusOffItsHiddenButt
         settle();
         ASSERT_NE(screen(), nullptr) << "Space left the screen";
         EXPECT_FALSE(screen()->busy()) << "Space started " << row.button << " out of sight";
-        // Tab and Space: the next control, never the back arrow and a way off the screen.
+        // Tab and Space: the next control, past the row of tabs (one stop) into what the chosen tab
+        // shows, never the back arrow and a way off the screen, nor another tab.
         pressKey(Qt::Key_Tab);
         settle();
         EXPECT_NE(focusedWidget(), screen()->findChild<platform::ui::AppBar*>()->backButton());
+        EXPECT_FALSE(screen()->findChild<platform::ui::TabBar*>()->isAncestorOf(focusedWidget()))
+            << "Tab walked the tabs: " << describeWidget(focusedWidget());
+        // The banner, just under the row, holds the first stop below it when it shows.
+        auto* pages = screen()->findChild<QStackedWidget*>();
+        ASSERT_NE(pages, nullptr);
+        const bool inBanner = screen()->findChild<platform::ui::Banner*>()->isAncestorOf(focusedWidget());
+        EXPECT_TRUE(inBanner || pages->currentWidget()->isAncestorOf(focusedWidget()))
+            << "Tab left the page shown: " << describeWidget(focusedWidget());
         EXPECT_TRUE(inView(focusedWidget())) << describeWidget(focusedWidget());
         if (row.validator == 0x41 && std::string(row.otherTab) == "NFT read") {
             saveScreenshot(&rig.window(), "operations_hidden_tab_road_then_tab");
@@ -1111,6 +1119,7 @@ TEST_F(HiddenTabTest, AnActionThatEndsOnAnotherTabLeavesTheFocusOffItsHiddenButt
         ASSERT_NE(screen(), nullptr) << "Tab and Space left the screen";
         EXPECT_EQ(rig.window().navigator().depth(), 2);
         EXPECT_FALSE(screen()->busy()) << "Tab and Space started an action";
+        EXPECT_TRUE(rig.button(row.otherTab)->isChecked()) << "Tab and Space chose another tab";
         EXPECT_EQ(banner(rig), said);
         EXPECT_EQ(rig.node.requests().size(), requests);
     }
@@ -1141,6 +1150,13 @@ TEST_F(HiddenTabTest, AReadThatEndsOnAnotherTabIsInViewWhenItsTabIsShownAgain) {
         ASSERT_TRUE(tabTo(read)) << describeWidget(focusedWidget());
         pressKey(Qt::Key_Space);
         ASSERT_TRUE(screen()->busy());
+        QScrollBar* bar = nullptr;
+        for (QWidget* w = read->parentWidget(); w && !bar; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w)) bar = area->verticalScrollBar();
+        }
+        ASSERT_NE(bar, nullptr);
+        // Where the person left the page.
+        const int left = bar->value();
         click(rig.button(row.otherTab));
         ASSERT_TRUE(spinUntil([&] { return !screen()->busy(); }, 20'000));
         settle();
@@ -1153,9 +1169,75 @@ TEST_F(HiddenTabTest, AReadThatEndsOnAnotherTabIsInViewWhenItsTabIsShownAgain) {
         ASSERT_TRUE(result && result->isVisible());
         EXPECT_TRUE(inView(result)) << "the result is out of view";
         EXPECT_TRUE(inView(read)) << "the button that asked for it is out of view";
+        // With the page where the person left it, the result would reach below the view: the
+        // page brought it up, and this window's size tests that.
+        const int shown = bar->value();
+        bar->setValue(left);
+        settle();
+        ASSERT_FALSE(inView(result)) << "the result is in view where the page was left: nothing is tested";
+        bar->setValue(shown);
+        settle();
         const bool nft = row.read.result == std::string("nftSnapshot");
         saveScreenshot(&rig.window(), nft ? "operations_read_ended_on_another_tab" : "operations_inspection_ended_on_another_tab");
     }
+}
+
+// A click on a tab gives it the focus, wherever the focus was: on the back arrow, where Space
+// would leave the screen, or on a button scrolled out of view, where Space would start its
+// action. The clicked tab has the focus with its ring, and Space there leaves the screen as it is.
+TEST_F(HiddenTabTest, AClickedTabHasTheFocusAndSpaceStaysThere) {
+    rig.window().resize(420, 440);
+    settle();
+    struct Row {
+        const char* what;
+        /// Puts the focus away from the tabs; gives where it is.
+        std::function<QWidget*()> focusElsewhere;
+        const char* clicked;
+    };
+    const Row rows[] = {
+        {"the back arrow", [&]() -> QWidget* {
+             QWidget* back = screen()->findChild<platform::ui::AppBar*>()->backButton();
+             back->setFocus(Qt::TabFocusReason);
+             return back;
+         }, "Rewards"},
+        {"a button scrolled out of view", [&]() -> QWidget* {
+             chooseTab(rig, "NFT actions");
+             QAbstractButton* review = rig.button("Estimate, review and sign once");
+             EXPECT_TRUE(tabTo(review)) << describeWidget(focusedWidget());
+             for (QWidget* w = review->parentWidget(); w; w = w->parentWidget()) {
+                 if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                     area->verticalScrollBar()->setValue(0);
+                     break;
+                 }
+             }
+             settle();
+             EXPECT_FALSE(inView(review)) << "the button is in view: nothing is tested";
+             return review;
+         }, "NFT read"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QWidget* before = row.focusElsewhere();
+        settle();
+        ASSERT_EQ(focusedWidget(), before) << describeWidget(focusedWidget());
+        QAbstractButton* tab = rig.button(row.clicked);
+        clickInWindow(tab);
+        settle();
+        EXPECT_EQ(focusedWidget(), tab) << "the click left the focus on " << describeWidget(focusedWidget());
+        EXPECT_TRUE(tab->isChecked());
+        EXPECT_TRUE(inView(tab));
+        EXPECT_TRUE(showsRingNow(tab)) << "the clicked tab shows no ring";
+        const size_t requests = rig.node.requests().size();
+        pressKey(Qt::Key_Space);
+        settle();
+        ASSERT_NE(screen(), nullptr) << "Space left the screen";
+        EXPECT_EQ(rig.window().navigator().depth(), 2);
+        EXPECT_FALSE(screen()->busy()) << "Space started an action out of sight";
+        EXPECT_EQ(rig.node.requests().size(), requests);
+        EXPECT_TRUE(tab->isChecked());
+        EXPECT_EQ(focusedWidget(), tab);
+    }
+    saveScreenshot(&rig.window(), "operations_clicked_tab");
 }
 
 // Shift+Tab from a page's first control onto the tab bar lands on the tab of that page.

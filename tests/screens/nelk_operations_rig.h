@@ -11,6 +11,7 @@
 #include "platform/ui/banner.h"
 #include "platform/ui/drop_down.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/tab_bar.h"
 #include "platform/ui/widgets.h"
 #include "screens/nelk/nelk_operations_screen.h"
 #include "support/chain_state/chain_state.h"
@@ -46,6 +47,25 @@ inline QLineEdit* field(ScreensRig& rig, const QString& label) {
 inline void chooseTab(ScreensRig& rig, const QString& tab) {
     zuvo::testing::click(rig.button(tab));
     zuvo::testing::settle();
+}
+
+/// Chooses a tab at the keyboard alone, as a person does: Tab onto the row (its current tab, its
+/// one stop), then Right or Left to the tab. False when the focus did not end on it, chosen.
+inline bool chooseTabAtTheKeyboard(ScreensRig& rig, const QString& tab) {
+    auto* tabs = operations(rig)->findChild<platform::ui::TabBar*>();
+    QAbstractButton* wanted = rig.button(tab);
+    if (!tabs || !wanted || !zuvo::testing::tabTo(tabs->tab(tabs->currentIndex()))) return false;
+    int at = -1;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tab(i) == wanted) at = i;
+    }
+    while (at >= 0 && tabs->currentIndex() != at) {
+        const int before = tabs->currentIndex();
+        zuvo::testing::pressKey(at > before ? Qt::Key_Right : Qt::Key_Left);
+        if (tabs->currentIndex() == before) return false;
+    }
+    zuvo::testing::settle();
+    return zuvo::testing::focusedWidget() == wanted && wanted->isChecked();
 }
 
 /// Chooses the action in the drop-down as the user does: the box moved to it, then activated.

@@ -145,6 +145,8 @@ AccountQrButton::AccountQrButton(const QString& accountName, const QString& addr
     setAccessibleName("Show address QR code");
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
+    // Clicked, it takes the focus as a push button does (a tool button would only by Tab).
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QToolButton::clicked, this, [this] {
         platform::async::startDetached(showAccountQrDialog(_accountName, _address, this), "Address QR dialog");
     });

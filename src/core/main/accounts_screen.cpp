@@ -52,7 +52,8 @@ constexpr int kAddButtonRoom = 88;
 constexpr const char* kPhraseBox = "phraseBox";
 
 /// A card that tells a single tap from a double tap (a single tap waits for the double-tap time).
-/// It is a stop of Tab, before its own buttons, where Space or Enter does what a single tap does.
+/// It is a stop of Tab, before its own buttons, where Space or Enter does what a single tap does;
+/// a click gives it the focus too.
 class _TapCard final : public ui::Card {
 public:
     std::function<void()> onTap;
@@ -65,7 +66,7 @@ public:
             if (onTap) onTap();
         });
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
+        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(name);
     }
 

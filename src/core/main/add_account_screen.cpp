@@ -5,6 +5,7 @@
 #include "platform/async/detach.h"
 #include "platform/errors/errors.h"
 #include "platform/keys/bip39.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scaffold.h"
 #include "platform/ui/widgets.h"

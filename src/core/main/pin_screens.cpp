@@ -7,6 +7,7 @@
 #include "platform/auth/device_authenticator.h"
 #include "platform/errors/errors.h"
 #include "platform/ui/assets.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scaffold.h"
 #include "platform/ui/widgets.h"

@@ -1,6 +1,7 @@
 #include "platform/ui/scaffold.h"
 
 #include "platform/ui/assets.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme.h"
@@ -39,6 +40,7 @@ AppBar::AppBar(const QString& title, QWidget* parent, Back back)
     row->addWidget(_title, 1);
     _actions->setSpacing(4);
     row->addLayout(_actions);
+    markBackArrow(_back);
     connect(_back, &QToolButton::clicked, this, [this] {
         if (auto* nav = Navigator::of(this); nav && nav->canPop()) nav->pop();
     });

@@ -1,12 +1,15 @@
 #include "platform/ui/tab_bar.h"
 
+#include "platform/ui/focus.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/widgets.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <functional>
 
 namespace zuvo::platform::ui {
 namespace {
@@ -14,12 +17,14 @@ namespace {
 /// One tab: its label centred, and under a chosen tab a 3-pixel line in the primary colour.
 class _Tab final : public QAbstractButton {
 public:
+    /// The row's own keys (the arrows, Home and End): whether it took the key.
+    std::function<bool(int key)> onRowKey;
+
     _Tab(const QString& label, QWidget* parent) : QAbstractButton(parent) {
         setText(label);
         setAccessibleName(label);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
         QFont font = this->font();
         font.setWeight(QFont::DemiBold);
         setFont(font);
@@ -32,7 +37,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (!pressOnEnter(this, event)) QAbstractButton::keyPressEvent(event);
+        if (pressOnEnter(this, event)) return;
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && onRowKey && onRowKey(event->key())) {
+            event->accept();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -88,14 +98,9 @@ TabBar::TabBar(const QStringList& labels, QWidget* parent) : QWidget(parent) {
         row->addWidget(tab, 1);
         _tabs.push_back(tab);
         connect(tab, &QAbstractButton::clicked, this, [this, i] { setCurrentIndex(i); });
+        tab->onRowKey = [this](int key) { return _step(key); };
     }
-    _focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { _updateStops(); });
     _updateStops();
-}
-
-TabBar::~TabBar() {
-    // Deleting the tabs moves the focus: the row is not there to answer.
-    disconnect(_focusWatch);
 }
 
 void TabBar::setCurrentIndex(int index) {
@@ -113,9 +118,20 @@ void TabBar::setCurrentIndex(int index) {
 }
 
 void TabBar::_updateStops() {
-    const QWidget* focused = window()->focusWidget();
-    const bool inside = focused && isAncestorOf(focused);
-    for (int i = 0; i < count(); ++i) tab(i)->setFocusPolicy(inside || i == _current ? Qt::TabFocus : Qt::NoFocus);
+    for (int i = 0; i < count(); ++i) tab(i)->setFocusPolicy(i == _current ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool TabBar::_step(int key) {
+    int index = _current;
+    switch (key) {
+    case Qt::Key_Left: index = std::max(0, _current - 1); break;
+    case Qt::Key_Right: index = std::min(count() - 1, _current + 1); break;
+    case Qt::Key_Home: index = 0; break;
+    case Qt::Key_End: index = count() - 1; break;
+    default: return false;
+    }
+    if (tab(index)->isEnabled()) setCurrentIndex(index);
+    return true;
 }
 
 } // namespace zuvo::platform::ui

@@ -11,15 +11,15 @@ namespace zuvo::platform::ui {
 /// A row of tabs under a screen's app bar: one label per tab, equally wide, the chosen one in
 /// the primary colour over an indicator line. Each tab is a checkable button named by its label.
 ///
-/// Tab and Shift+Tab enter the row at its current tab, from either side; from there they go on
-/// to the other tabs, where Space or Enter chooses one. A tab chosen with the mouse while the
-/// focus is parked (see setEnabledKeepingFocus) or on another tab takes the focus: the person
-/// chose it.
+/// The row is one stop of Tab, its current tab, from either side: Tab from there goes on into the
+/// page shown, Shift+Tab to the control before the row. Left and Right (Home and End) choose the
+/// tab beside it (the first, the last) and show its page. A tab chosen with the mouse or a key
+/// takes the focus, also while the focus is parked (see setEnabledKeepingFocus): the person chose
+/// it.
 class TabBar : public QWidget {
     Q_OBJECT
 public:
     explicit TabBar(const QStringList& labels, QWidget* parent = nullptr);
-    ~TabBar() override;
 
     int currentIndex() const { return _current; }
     /// Chooses a tab (as a click does); an index out of range is ignored.
@@ -31,12 +31,13 @@ signals:
     void currentChanged(int index);
 
 private:
-    /// Every tab is a stop of Tab while the focus is in the row; otherwise only the current one.
+    /// Only the current tab is a stop of Tab; a click gives any tab the focus.
     void _updateStops();
+    /// Chooses the tab that `key` leads to from the current one; whether `key` is one that moves.
+    bool _step(int key);
 
     std::vector<QAbstractButton*> _tabs;
     int _current = 0;
-    QMetaObject::Connection _focusWatch;
 };
 
 } // namespace zuvo::platform::ui

@@ -1,13 +1,12 @@
 #include "platform/ui/widgets.h"
 
 #include "platform/ui/assets.h"
-#include "platform/ui/scaffold.h"
-#include "platform/ui/screen.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/theme.h"
 
 #include <cmath>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QFontMetricsF>
@@ -144,6 +143,8 @@ IconButton::IconButton(IconKind iconKind, const QString& tooltip, int iconSize, 
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);
+    // A tool button takes the focus by Tab only; a click acts on it, so it takes the focus too.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 TextField::TextField(const QString& label, QWidget* parent) : QWidget(parent), _edit(new QLineEdit(this)), _label(label) {
@@ -308,6 +309,9 @@ SwitchTile::SwitchTile(const QString& title, const QString& subtitle, QWidget* p
     row->addLayout(texts, 1);
     row->addWidget(_switch, 0, Qt::AlignVCenter);
     _switch->setAccessibleName(title);
+    // A click on the row toggles the switch, and gives it the focus. (Set before the proxy, which
+    // would take the policy in place of the switch's own.)
+    setFocusPolicy(Qt::ClickFocus);
     setFocusProxy(_switch);
 }
 
@@ -425,13 +429,14 @@ ScrollColumn::ScrollColumn(QWidget* parent, Surface surface)
     _column->setSpacing(0);
     _area->setWidget(scrolled);
     outer->addWidget(_area);
-    _focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _focusArrived(now); });
+    _arrivals = std::make_unique<FocusArrivals>(
+        this, [this](const QWidget* control) { return _isShownControl(control); },
+        [this](const QWidget* control, bool clicked) { _showFocused(control, clicked); });
 }
 
 ScrollColumn::~ScrollColumn() {
     // Deleting the children moves the focus: nothing of this column is there to answer.
-    disconnect(_focusWatch);
-    if (_awaitingRelease) qApp->removeEventFilter(this);
+    _arrivals.reset();
 }
 
 void ScrollColumn::bringIntoView(const QWidget* from, const QWidget* to) {
@@ -463,32 +468,6 @@ int ScrollColumn::_room() const {
     return _area->viewport()->height() - _coveredFoot;
 }
 
-void ScrollColumn::_focusArrived(QWidget* focused) {
-    if (!_isShownControl(focused)) return;
-    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
-        // A press gave it the focus: it moves once the button is up, so that the press and the
-        // release land on the same control (a button pressed half in view is still clicked).
-        if (!_awaitingRelease) {
-            _awaitingRelease = true;
-            qApp->installEventFilter(this);
-        }
-        return;
-    }
-    _showFocused(focused, false);
-}
-
-bool ScrollColumn::eventFilter(QObject* watched, QEvent* event) {
-    if (_awaitingRelease && event->type() == QEvent::MouseButtonRelease) {
-        _awaitingRelease = false;
-        qApp->removeEventFilter(this);
-        // After the release has done its work (the click).
-        QTimer::singleShot(0, this, [this] {
-            if (const QWidget* focused = window()->focusWidget(); _isShownControl(focused)) _showFocused(focused, true);
-        });
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void ScrollColumn::_showFocused(const QWidget* focused, bool clicked) {
     _layOutNow();
     const QWidget* card = nullptr;
@@ -498,26 +477,33 @@ void ScrollColumn::_showFocused(const QWidget* focused, bool clicked) {
             break;
         }
     }
-    const bool cardFits = card && card->height() + 2 * kViewMargin <= _room();
-    const QWidget* shown = cardFits ? card : focused;
-    _scrollToShow(shown, shown, clicked);
+    if (!card) {
+        _scrollToShow(focused, focused, clicked);
+    } else if (card->height() + 2 * kViewMargin <= _room()) {
+        _scrollToShow(card, card, clicked);
+    } else {
+        // What the control shows under itself (a phrase under its button) comes with it.
+        _scrollToShow(focused, card, clicked);
+    }
 }
 
 void ScrollColumn::_scrollToShow(const QWidget* from, const QWidget* to, bool clicked) {
     QScrollBar* bar = _area->verticalScrollBar();
     const int top = _rowsOf(_area, from).first - kViewMargin;
-    const int foot = _rowsOf(_area, to).second + kViewMargin;
+    int foot = _rowsOf(_area, to).second + kViewMargin;
     const int room = _room();
+    if (foot - top > room) {
+        // A control clicked that is itself taller than the view stays where it was clicked.
+        if (clicked && _rowsOf(_area, from).second + kViewMargin - top > room) return;
+        // Else from the top of `from`, as much as fits.
+        foot = top + room;
+    }
     const int value = bar->value();
     int wanted = value;
-    if (foot - top <= room) {
-        if (top < value) {
-            wanted = top;
-        } else if (foot > value + room) {
-            wanted = foot - room;
-        }
-    } else if (!clicked) {
+    if (top < value) {
         wanted = top;
+    } else if (foot > value + room) {
+        wanted = foot - room;
     }
     bar->setValue(std::clamp(wanted, bar->minimum(), bar->maximum()));
 }
@@ -713,82 +699,6 @@ QMimeData* SelectableText::createMimeDataFromSelection() const {
     selected.remove(kBreak);
     data->setText(selected);
     return data;
-}
-
-namespace {
-
-/// The property that names where a resting control left the focus.
-constexpr const char* kFocusParkedOn = "zuvoFocusParkedOn";
-
-/// Where a resting control leaves the focus: the screen it is on, else its window.
-QWidget* _focusParking(QWidget* control) {
-    QWidget* window = control->window();
-    for (QWidget* w = control->parentWidget(); w && w != window; w = w->parentWidget()) {
-        if (qobject_cast<Screen*>(w)) return w;
-    }
-    return window;
-}
-
-/// Whether `control` is the back arrow of an app bar, where one key leaves the screen.
-bool _isBackArrow(const QWidget* control) {
-    for (const QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
-        if (const auto* bar = qobject_cast<const AppBar*>(w)) return bar->backButton() == control;
-    }
-    return false;
-}
-
-/// Where a parked focus goes when its control is out of sight: the first control on `parking`
-/// in Tab order that a person sees, other than a back arrow; none when there is no such control.
-QWidget* _focusHome(QWidget* parking) {
-    for (QWidget* w = parking->nextInFocusChain(); w && w != parking; w = w->nextInFocusChain()) {
-        if (!parking->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
-        if (!_isBackArrow(w) && isInSight(w)) return w;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-void setEnabledKeepingFocus(QWidget* control, bool enabled) {
-    const bool disabled = control->testAttribute(Qt::WA_ForceDisabled);
-    if (!enabled) {
-        if (disabled) return;
-        // The window's focus, not the application's: while a dialog is in front the control
-        // still holds its window's focus, and Qt would hand that on all the same.
-        const QWidget* focused = control->window()->focusWidget();
-        if (focused && (focused == control || control->isAncestorOf(focused))) {
-            QWidget* parking = _focusParking(control);
-            parking->setFocus(Qt::OtherFocusReason);
-            control->setProperty(kFocusParkedOn, QVariant::fromValue(static_cast<QObject*>(parking)));
-        }
-        control->setEnabled(false);
-        return;
-    }
-    if (!disabled) return;
-    control->setEnabled(true);
-    const QVariant parked = control->property(kFocusParkedOn);
-    if (!parked.isValid()) return;
-    control->setProperty(kFocusParkedOn, QVariant());
-    const QWidget* focused = control->window()->focusWidget();
-    if (focused && focused != parked.value<QObject*>()) return;
-    if (isInSight(control)) {
-        control->setFocus(Qt::OtherFocusReason);
-    } else if (QWidget* home = _focusHome(_focusParking(control))) {
-        home->setFocus(Qt::OtherFocusReason);
-    }
-}
-
-bool isFocusParkedAround(const QWidget* widget) {
-    QWidget* window = widget->window();
-    const QWidget* focused = window->focusWidget();
-    if (!focused) return false;
-    return focused == window || (qobject_cast<const Screen*>(focused) && focused->isAncestorOf(widget));
-}
-
-bool isInSight(const QWidget* control) {
-    // The region clips the control by every widget around it: the window, and the viewport of
-    // a scroll area it was scrolled out of.
-    return control && control->isVisible() && control->isEnabled() && !control->visibleRegion().isEmpty();
 }
 
 SelectableText* selectableLabel(const QString& text, QWidget* parent) {

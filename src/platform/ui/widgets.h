@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
@@ -21,6 +22,8 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace zuvo::platform::ui {
+
+class FocusArrivals;
 
 /// A button's text as Qt must be given it to show it as written: an "&" is no mnemonic.
 QString buttonText(const QString& text);
@@ -202,9 +205,12 @@ public:
 /// readable over the background picture.
 ///
 /// The keyboard focus is always in view here: whatever brings it to a control of the column (Tab
-/// or Shift+Tab from anywhere, a click, a redraw, a route popped, a dialog closed), the column
-/// scrolls as little as needed to show that control whole, clear of the covered foot; a control
-/// on a card brings the whole card into view where the card fits.
+/// or Shift+Tab from anywhere, a click, a redraw, a route popped, a dialog that hands it on), the
+/// column scrolls as little as needed to show that control whole, clear of the covered foot; a
+/// control on a card brings the whole card into view where the card fits, and as much of the card
+/// under it as fits where it does not. When the focus only comes back to the control that had it
+/// (the window active again, a drop-down's list or a dialog closed), the view stays where the
+/// person put it.
 class ScrollColumn : public QWidget {
     Q_OBJECT
 public:
@@ -230,16 +236,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /// Whether `focused` is a control of the column that is shown (the content itself is none).
     bool _isShownControl(const QWidget* focused) const;
     /// The view's height above the covered foot.
     int _room() const;
-    void _focusArrived(QWidget* focused);
-    /// Brings `focused` into view, with its card where the card fits. For a click, nothing moves
-    /// under a control too tall for the view: the part clicked is where the person looks.
+    /// Brings `focused` into view: with its card where the card fits, else from the control down
+    /// as much of its card as fits (what it shows under itself comes with it). For a click,
+    /// nothing moves under a control too tall for the view: the part clicked is where the person
+    /// looks.
     void _showFocused(const QWidget* focused, bool clicked);
     void _scrollToShow(const QWidget* from, const QWidget* to, bool clicked);
     /// Lays out now what the column was just given, so that places and the scroll range are those
@@ -254,9 +260,8 @@ private:
     /// What bringIntoView asked for while the column was hidden.
     QPointer<const QWidget> _pendingFrom;
     QPointer<const QWidget> _pendingTo;
-    /// A click gave a control the focus: it is brought into view once the mouse button is up.
-    bool _awaitingRelease = false;
-    QMetaObject::Connection _focusWatch;
+    /// Where the focus arrives in the column's window.
+    std::unique_ptr<FocusArrivals> _arrivals;
 };
 
 /// A label that shows its text exactly as it stands, never as markup: names, addresses,
@@ -304,27 +309,6 @@ private:
     QString _text;
     bool _tabStop = false;
 };
-
-/// Enables or disables `control` (a button that rests while its action runs) without moving the
-/// keyboard focus to another control. Qt hands the focus of a widget it disables to the next one
-/// in the chain, where a second key press would start that control's action; instead, a control
-/// that holds its window's focus (also while a dialog is in front) parks it on the screen it is
-/// on, which takes no keys of its own, for as long as the action runs on the page shown. When the
-/// control is enabled again it takes the focus back, unless something else took it meanwhile (a
-/// new screen's field, a dialog's, the tab the person chose: see TabBar); when it is out of sight
-/// by then (see isInSight: the person chose another page, or scrolled it away), the focus goes to
-/// the screen's first control in sight instead (the current tab where the screen has tabs), never
-/// to its back arrow, so that it is never left parked where no ring shows.
-void setEnabledKeepingFocus(QWidget* control, bool enabled);
-
-/// Whether the focus of `widget`'s window is parked (see setEnabledKeepingFocus) on the screen
-/// that `widget` is on, or on the window.
-bool isFocusParkedAround(const QWidget* widget);
-
-/// Whether a person can see `control` and use it now: shown with everything around it (so on
-/// the tab and the route now shown), enabled, and with some of it inside its window and not
-/// scrolled out of view. Only such a control is given the focus back.
-bool isInSight(const QWidget* control);
 
 /// Selectable text (see SelectableText).
 SelectableText* selectableLabel(const QString& text, QWidget* parent = nullptr);

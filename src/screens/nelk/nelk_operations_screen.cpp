@@ -11,6 +11,7 @@
 #include "platform/ui/banner.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/drop_down.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/scaffold.h"
 #include "platform/ui/tab_bar.h"
 #include "platform/ui/widgets.h"

@@ -13,6 +13,7 @@
 #include "platform/keys/account_key_pair.h"
 #include "platform/keys/bip39.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scaffold.h"
 #include "platform/ui/widgets.h"

@@ -15,6 +15,7 @@
 #include "platform/keys/ss58.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/drop_down.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/scaffold.h"

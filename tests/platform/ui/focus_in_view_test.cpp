@@ -1,17 +1,23 @@
 // The keyboard focus in a scroll column is always on a control in view, whatever brought it
 // there: Tab or Shift+Tab from outside the column or inside it, a control focused by a redraw, a
-// click on a control half in view, the window active again after a dialog, a route popped. A
-// control on a card brings the whole card into view where it fits, clear of the column's foot.
+// click on a control half in view, a dialog that handed the focus on, a route popped. A control
+// on a card brings the whole card into view where it fits, clear of the column's foot. When the
+// focus only comes back to the control that had it, the view stays where the person put it.
+#include "platform/ui/drop_down.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/widgets.h"
 
+#include "support/test_support.h"
 #include "support/ui/ui_test_support.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -26,6 +32,7 @@ namespace zuvo::platform::ui {
 namespace {
 
 using zuvo::testing::activate;
+using zuvo::testing::clickInWindow;
 using zuvo::testing::describeWidget;
 using zuvo::testing::inView;
 using zuvo::testing::settle;
@@ -78,16 +85,6 @@ protected:
     }
 
     QScrollBar* bar() const { return column->findChild<QScrollArea*>()->verticalScrollBar(); }
-    /// A click as the window system gives it: the press and the release at one place of the
-    /// window, each going to whatever stands there (the release to the control pressed), and the
-    /// button held between them.
-    void clickInWindow(const QWidget* widget, QPoint at) {
-        QWindow* handle = window.windowHandle();
-        ASSERT_NE(handle, nullptr);
-        const QPoint place = widget->mapTo(&window, at);
-        QTest::mousePress(handle, Qt::LeftButton, {}, place);
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, place);
-    }
     void scrollTo(int value) {
         bar()->setValue(value);
         settle();
@@ -167,12 +164,12 @@ TEST_F(FocusInViewTest, EveryRoadToAControlBringsItWithItsCardIntoView) {
              clickInWindow(lasts[5], QPoint(lasts[5]->width() / 2, 5));
          },
          [&] { return lasts[5]; }, [&] { return cards[5]; }},
-        {"the window active again after a dialog closed",
+        {"a dialog that handed the focus on to a control below the view",
          [&] {
              auto* dialog = new QDialog(&window);
              dialog->show();
              ASSERT_TRUE(activate(dialog));
-             // Meanwhile the page moved, and the window's focus is a control below the view.
+             // Meanwhile the page moved, and the window's focus went on to a control below the view.
              firsts[7]->setFocus(Qt::OtherFocusReason);
              scrollTo(0);
              ASSERT_FALSE(inView(cards[7]));
@@ -236,6 +233,104 @@ TEST_F(FocusInViewTest, APopGivesTheFocusBackToItsControlInView) {
         EXPECT_TRUE(inView(firsts[0]));
         EXPECT_TRUE(inView(cards[0]));
     }
+}
+
+// The person put the view somewhere with the wheel (or put a control half in view and clicked
+// it): when the focus only comes back to the control that had it (this window active again after
+// another, a dialog closed, a drop-down's list closed), the view stays where they put it. The
+// focus moved on by Tab is brought into view as ever.
+TEST(ViewStaysTest, WhenTheFocusComesBackToItsControlTheViewStaysWhereThePersonPutIt) {
+    applyTheme(*qApp);
+    zuvo::testing::TestWindow window;
+    auto* screen = new Screen;
+    auto* layout = new QVBoxLayout(screen);
+    auto* column = new ScrollColumn(screen);
+    layout->addWidget(column);
+    auto* above = new QWidget(column->content());
+    above->setMinimumHeight(200);
+    auto* choice = new DropDown("Approved NFT action", column->content());
+    choice->setEntries({"setPrice", "buyItem", "createSwap", "claimSwap"}, QString("setPrice"));
+    auto* next = new TextButton("Next", column->content());
+    auto* below = new QWidget(column->content());
+    below->setMinimumHeight(1600);
+    for (QWidget* w : {above, static_cast<QWidget*>(choice), static_cast<QWidget*>(next), below}) column->column()->addWidget(w);
+    window.navigator().push(screen);
+    window.resize(400, 560);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    QComboBox* box = choice->box();
+    auto* area = column->findChild<QScrollArea*>();
+    QScrollBar* bar = area->verticalScrollBar();
+    const int boxTop = box->mapTo(area->widget(), QPoint(0, 0)).y();
+
+    struct Road {
+        const char* what;
+        /// Puts the view away from the focused box, as the person does.
+        std::function<void()> putTheView;
+        /// Takes the focus away and gives it back to the box.
+        std::function<void()> awayAndBack;
+    };
+    QWidget other;
+    other.resize(200, 100);
+    QDialog dialog(&window);
+    auto* field = new QLineEdit(&dialog);
+    (new QVBoxLayout(&dialog))->addWidget(field);
+    const auto wheelAway = [&] {
+        zuvo::testing::wheel(area->viewport(), 6);
+        ASSERT_FALSE(inView(box)) << "the wheel left the box in view: nothing is tested";
+    };
+    const std::vector<Road> roads{
+        {"another window active, then this one again", wheelAway,
+         [&] {
+             other.show();
+             ASSERT_TRUE(activate(&other));
+             ASSERT_NE(QApplication::focusWidget(), box);
+             other.hide();
+             ASSERT_TRUE(activate(&window));
+         }},
+        {"a dialog opened and closed", wheelAway,
+         [&] {
+             dialog.show();
+             ASSERT_TRUE(activate(&dialog));
+             ASSERT_EQ(QApplication::focusWidget(), field);
+             dialog.hide();
+             ASSERT_TRUE(activate(&window));
+         }},
+        {"the drop-down's list opened with a click on the box half in view, and closed",
+         [&] {
+             // Only the foot of the box shows at the top of the view.
+             bar->setValue(boxTop + box->height() - 12);
+             settle();
+             ASSERT_FALSE(inView(box));
+         },
+         [&] {
+             clickInWindow(box, QPoint(box->width() / 2, box->height() - 6));
+             ASSERT_TRUE(zuvo::testing::spinUntil([&] { return box->view()->isVisible(); })) << "the list did not open";
+             ASSERT_NE(QApplication::focusWidget(), box);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             ASSERT_TRUE(zuvo::testing::spinUntil([&] { return !box->view()->isVisible(); }));
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ASSERT_TRUE(activate(&window));
+        next->setFocus(Qt::TabFocusReason);
+        box->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_TRUE(inView(box));
+        road.putTheView();
+        const int put = bar->value();
+        road.awayAndBack();
+        settle(10);
+        ASSERT_EQ(zuvo::testing::focusedWidget(), box) << describeWidget(zuvo::testing::focusedWidget());
+        EXPECT_EQ(bar->value(), put) << "the view jumped back to the focused box";
+    }
+
+    // The focus moved on by Tab: that control comes into view.
+    zuvo::testing::pressKey(Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(zuvo::testing::focusedWidget(), next) << describeWidget(zuvo::testing::focusedWidget());
+    EXPECT_TRUE(inView(next));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/ui/ui_test_support.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -52,23 +53,17 @@ TEST(TabBarTest, OneTabIsChosenAtATimeAndAChangeIsToldOnce) {
     zuvo::testing::saveScreenshot(&scaffold, "ui_tabs");
 }
 
-// Tab and Shift+Tab enter the row at the chosen tab, however it was chosen and from either side;
-// inside the row every tab is a stop, so the keyboard alone still reaches the others.
-TEST(TabBarTest, TheRowIsEnteredAtTheChosenTabFromEitherSide) {
+// The row is one stop of Tab, its current tab, from either side, however that tab was chosen:
+// Tab from it goes on into the page, Shift+Tab back to the control before the row. Left and Right
+// (Home and End) choose the tab beside it (the first, the last) and have its page shown; a click
+// gives the clicked tab the focus.
+TEST(TabBarTest, TheRowIsOneStopOfTabAndTheArrowsChooseTheTab) {
     applyTheme(*qApp);
+    using zuvo::testing::focusedWidget;
+    using zuvo::testing::pressKey;
     enum class Chosen { byMouse, inCode };
-    struct Case {
-        const char* what;
-        Chosen how;
-        zuvo::testing::TabWay way;
-    };
-    const std::vector<Case> cases{
-        {"clicked, then Tab from the back arrow", Chosen::byMouse, zuvo::testing::TabWay::forwards},
-        {"clicked, then Shift+Tab from the page", Chosen::byMouse, zuvo::testing::TabWay::backwards},
-        {"chosen by the screen, then Tab from the back arrow", Chosen::inCode, zuvo::testing::TabWay::forwards},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const Chosen how : {Chosen::byMouse, Chosen::inCode}) {
+        SCOPED_TRACE(how == Chosen::byMouse ? "chosen with a click" : "chosen by the screen");
         zuvo::testing::TestWindow window;
         auto* screen = new Screen;
         auto* layout = new QVBoxLayout(screen);
@@ -82,24 +77,58 @@ TEST(TabBarTest, TheRowIsEnteredAtTheChosenTabFromEitherSide) {
         window.resize(420, 500);
         window.show();
         ASSERT_TRUE(zuvo::testing::activate(&window));
-        QWidget* from = c.way == zuvo::testing::TabWay::forwards ? static_cast<QWidget*>(bar->backButton()) : body;
-        from->setFocus(Qt::OtherFocusReason);
+        QSignalSpy changes(tabs, &TabBar::currentChanged);
+        QWidget* back = bar->backButton();
+        back->setFocus(Qt::OtherFocusReason);
         settle();
 
-        if (c.how == Chosen::byMouse) {
-            click(tabs->tab(2));
+        if (how == Chosen::byMouse) {
+            zuvo::testing::clickInWindow(tabs->tab(1));
+            settle();
+            EXPECT_EQ(focusedWidget(), tabs->tab(1)) << "the click left the focus where it was";
+            EXPECT_TRUE(zuvo::testing::showsRingNow(tabs->tab(1)));
         } else {
-            tabs->setCurrentIndex(2);
+            tabs->setCurrentIndex(1);
+            settle();
+            EXPECT_EQ(focusedWidget(), back) << "a tab chosen by the screen took the focus";
         }
-        settle();
-        ASSERT_EQ(QApplication::focusWidget(), from) << "a click on a tab leaves the focus where it was";
-        zuvo::testing::pressKey(Qt::Key_Tab, c.way == zuvo::testing::TabWay::forwards ? Qt::NoModifier : Qt::ShiftModifier);
-        EXPECT_EQ(QApplication::focusWidget(), tabs->tab(2))
-            << zuvo::testing::describeWidget(QApplication::focusWidget());
-        // The others are reached from there.
-        zuvo::testing::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
-        EXPECT_EQ(QApplication::focusWidget(), tabs->tab(1))
-            << zuvo::testing::describeWidget(QApplication::focusWidget());
+        ASSERT_EQ(tabs->currentIndex(), 1);
+
+        // Forwards: the back arrow, the current tab, the page.
+        back->setFocus(Qt::OtherFocusReason);
+        pressKey(Qt::Key_Tab);
+        EXPECT_EQ(focusedWidget(), tabs->tab(1)) << zuvo::testing::describeWidget(focusedWidget());
+        pressKey(Qt::Key_Tab);
+        EXPECT_EQ(focusedWidget(), body) << "Tab walked the row: " << zuvo::testing::describeWidget(focusedWidget());
+        // Backwards: the page, the current tab, the back arrow.
+        pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(focusedWidget(), tabs->tab(1)) << zuvo::testing::describeWidget(focusedWidget());
+        pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(focusedWidget(), back) << "Shift+Tab walked the row: " << zuvo::testing::describeWidget(focusedWidget());
+
+        // The keys of the row choose the tab, which takes the focus; at either end they stay.
+        pressKey(Qt::Key_Tab);
+        ASSERT_EQ(focusedWidget(), tabs->tab(1));
+        const std::vector<std::pair<Qt::Key, int>> steps{{Qt::Key_Right, 2}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1},
+                                                         {Qt::Key_Home, 0},  {Qt::Key_Left, 0},  {Qt::Key_End, 2}};
+        for (const auto& [key, index] : steps) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            changes.clear();
+            const int before = tabs->currentIndex();
+            pressKey(key);
+            EXPECT_EQ(tabs->currentIndex(), index);
+            EXPECT_EQ(focusedWidget(), tabs->tab(index)) << zuvo::testing::describeWidget(focusedWidget());
+            for (int i = 0; i < tabs->count(); ++i) EXPECT_EQ(tabs->tab(i)->isChecked(), i == index) << i;
+            ASSERT_EQ(changes.count(), index == before ? 0 : 1) << "the page to show is told once per change";
+            if (!changes.isEmpty()) {
+                EXPECT_EQ(changes.at(0).at(0).toInt(), index);
+            }
+        }
+        // And on from the tab the arrows chose, one stop still.
+        pressKey(Qt::Key_Tab);
+        EXPECT_EQ(focusedWidget(), body) << zuvo::testing::describeWidget(focusedWidget());
+        pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(focusedWidget(), tabs->tab(2)) << zuvo::testing::describeWidget(focusedWidget());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/assets.h"
 #include "platform/ui/drop_down.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/scaffold.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/snack_bar.h"

@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include "support/test_support.h"
 
@@ -108,6 +110,25 @@ void click(QAbstractButton* button) {
     ASSERT_NE(button, nullptr) << "button not found";
     ASSERT_TRUE(button->isEnabled()) << "button disabled: " << button->text().toStdString();
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void clickInWindow(const QWidget* widget, std::optional<QPoint> at) {
+    ASSERT_NE(widget, nullptr) << "nothing to click";
+    QWindow* handle = widget->window()->windowHandle();
+    ASSERT_NE(handle, nullptr) << "the widget's window is not shown";
+    const QPoint place = widget->mapTo(widget->window(), at.value_or(widget->rect().center()));
+    QTest::mousePress(handle, Qt::LeftButton, {}, place);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, place);
+}
+
+void wheel(QWidget* widget, int notches) {
+    ASSERT_NE(widget, nullptr) << "nothing to turn the wheel over";
+    const QPointF at = QRectF(widget->rect()).center();
+    // Towards the person is a negative angle: the page moves down.
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+    settle();
 }
 
 namespace {
@@ -252,6 +273,18 @@ int pixelsChangedClearly(const QImage& a, const QImage& b) {
         }
     }
     return changed;
+}
+
+bool showsRingNow(QWidget* control) {
+    if (!control || focusedWidget() != control) return false;
+    settle(2);
+    const QImage focused = control->grab().toImage();
+    control->window()->setFocus(Qt::OtherFocusReason);
+    settle(2);
+    const QImage resting = control->grab().toImage();
+    control->setFocus(Qt::OtherFocusReason);
+    settle(2);
+    return pixelsChangedClearly(focused, resting) >= 2 * (control->width() + control->height());
 }
 
 bool inView(const QWidget* widget) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,13 @@ QDialog* openDialog();
 
 /// Clicks a button with the mouse; fails the test when it is missing or disabled.
 void click(QAbstractButton* button);
+/// A click as the window system gives it: the press and the release at one place of `widget`'s
+/// window (`at` in the widget, its centre when none), each going to whatever stands there (the
+/// release to the control pressed), and the button held between them.
+void clickInWindow(const QWidget* widget, std::optional<QPoint> at = std::nullopt);
+/// Turns the mouse wheel over `widget` by `notches` (positive: towards the person, the page
+/// moves down).
+void wheel(QWidget* widget, int notches);
 /// Replaces a field's text by typing `text` into it.
 void typeInto(QLineEdit* field, const QString& text);
 void typeInto(QPlainTextEdit* field, const QString& text);
@@ -90,6 +98,11 @@ QString answerPinAtTheKeyboard(const QString& pin);
 
 /// Pixels that differ clearly (by 15 or more in CIE L*) between two pictures of one widget.
 int pixelsChangedClearly(const QImage& a, const QImage& b);
+
+/// Whether `control`, which has the focus, draws a clear ring for it now (at least a line of one
+/// pixel all round it): it is pictured with the focus and with the focus parked on its window,
+/// where nothing moves, then has the focus back.
+bool showsRingNow(QWidget* control);
 
 /// Whether all of `widget` is in view: inside the view of the scroll area it stands in (its
 /// window when it stands in none), and above the foot that its scroll column keeps clear for a

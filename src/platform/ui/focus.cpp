@@ -1,0 +1,132 @@
+#include "platform/ui/focus.h"
+
+#include "platform/ui/screen.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QVariant>
+
+namespace zuvo::platform::ui {
+namespace {
+
+/// The property that names where a resting control left the focus.
+constexpr const char* kFocusParkedOn = "zuvoFocusParkedOn";
+/// The property that marks a back arrow.
+constexpr const char* kBackArrow = "zuvoBackArrow";
+
+/// Where a resting control leaves the focus: the screen it is on, else its window.
+QWidget* _focusParking(QWidget* control) {
+    QWidget* window = control->window();
+    for (QWidget* w = control->parentWidget(); w && w != window; w = w->parentWidget()) {
+        if (qobject_cast<Screen*>(w)) return w;
+    }
+    return window;
+}
+
+/// Where a parked focus goes when its control is out of sight: the first control on `parking`
+/// in Tab order that a person sees, other than a back arrow; none when there is no such control.
+QWidget* _focusHome(QWidget* parking) {
+    for (QWidget* w = parking->nextInFocusChain(); w && w != parking; w = w->nextInFocusChain()) {
+        if (!parking->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+        if (!isBackArrow(w) && isInSight(w)) return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void setEnabledKeepingFocus(QWidget* control, bool enabled) {
+    const bool disabled = control->testAttribute(Qt::WA_ForceDisabled);
+    if (!enabled) {
+        if (disabled) return;
+        // The window's focus, not the application's: while a dialog is in front the control
+        // still holds its window's focus, and Qt would hand that on all the same.
+        const QWidget* focused = control->window()->focusWidget();
+        if (focused && (focused == control || control->isAncestorOf(focused))) {
+            QWidget* parking = _focusParking(control);
+            parking->setFocus(Qt::OtherFocusReason);
+            control->setProperty(kFocusParkedOn, QVariant::fromValue(static_cast<QObject*>(parking)));
+        }
+        control->setEnabled(false);
+        return;
+    }
+    if (!disabled) return;
+    control->setEnabled(true);
+    const QVariant parked = control->property(kFocusParkedOn);
+    if (!parked.isValid()) return;
+    control->setProperty(kFocusParkedOn, QVariant());
+    const QWidget* focused = control->window()->focusWidget();
+    if (focused && focused != parked.value<QObject*>()) return;
+    if (isInSight(control)) {
+        control->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* home = _focusHome(_focusParking(control))) {
+        home->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool isFocusParkedAround(const QWidget* widget) {
+    QWidget* window = widget->window();
+    const QWidget* focused = window->focusWidget();
+    if (!focused) return false;
+    return focused == window || (qobject_cast<const Screen*>(focused) && focused->isAncestorOf(widget));
+}
+
+bool isInSight(const QWidget* control) {
+    // The region clips the control by every widget around it: the window, and the viewport of
+    // a scroll area it was scrolled out of.
+    return control && control->isVisible() && control->isEnabled() && !control->visibleRegion().isEmpty();
+}
+
+void markBackArrow(QWidget* control) {
+    control->setProperty(kBackArrow, true);
+}
+
+bool isBackArrow(const QWidget* control) {
+    return control && control->property(kBackArrow).toBool();
+}
+
+FocusArrivals::FocusArrivals(const QWidget* owner, Shows shows, Show show)
+    : _owner(owner), _shows(std::move(shows)), _show(std::move(show)) {
+    _watch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _changed(now); });
+}
+
+FocusArrivals::~FocusArrivals() {
+    disconnect(_watch);
+    if (_awaitingRelease) qApp->removeEventFilter(this);
+}
+
+void FocusArrivals::_changed(QWidget* now) {
+    // No focus at all: the window (or the application) is no longer active; it keeps its own.
+    if (!now) return;
+    // Another window's focus (a dialog, a menu, a drop-down's list): what the owner's window gets
+    // back from it afterwards is where it was, unless it was moved meanwhile.
+    if (now->window() != _owner->window()) return;
+    const bool moved = now != _last;
+    _last = now;
+    if (!moved || !_shows(now)) return;
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        // A press gave it the focus: it is shown once the button is up, so that the press and the
+        // release land on the same control (a button pressed half in view is still clicked).
+        if (!_awaitingRelease) {
+            _awaitingRelease = true;
+            qApp->installEventFilter(this);
+        }
+        return;
+    }
+    _show(now, false);
+}
+
+bool FocusArrivals::eventFilter(QObject* watched, QEvent* event) {
+    if (_awaitingRelease && event->type() == QEvent::MouseButtonRelease) {
+        _awaitingRelease = false;
+        qApp->removeEventFilter(this);
+        // After the release has done its work (the click).
+        QTimer::singleShot(0, this, [this] {
+            if (const QWidget* focused = _owner->window()->focusWidget(); focused && _shows(focused)) _show(focused, true);
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace zuvo::platform::ui

@@ -162,8 +162,8 @@ TEST(StartUpTest, AFailingStoreEndsStartUpWithAMessageAndWritesNothing) {
 }
 
 TEST(StartUpTest, AStoreFileThatCannotBeOpenedEndsStartUpAndIsLeftAlone) {
-    // A symbolic link at the store's name that leads to no file: the store file exists, but it
-    // cannot be opened. It must never be taken for an absent file, which would start a first run
+    // A symbolic link at the store's name that leads to no regular file: the store file exists,
+    // but it cannot be opened. It must never be taken for an absent file, which would start a first run
     // and write a new store over it.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -174,10 +174,12 @@ TEST(StartUpTest, AStoreFileThatCannotBeOpenedEndsStartUpAndIsLeftAlone) {
     struct Case {
         const char* what;
         std::filesystem::path target;
+        const char* why;  ///< what the message says of it
     };
     const std::vector<Case> cases{
-        {"a link to itself", "store.dat"},
-        {"a link to a disk not mounted now", disk / "store.dat"},
+        {"a link to itself", "store.dat", "Too many levels of symbolic links"},
+        {"a link to a disk not mounted now", disk / "store.dat", "No such file or directory"},
+        {"a link to a folder", disk, "Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,8 +202,12 @@ TEST(StartUpTest, AStoreFileThatCannotBeOpenedEndsStartUpAndIsLeftAlone) {
         ASSERT_TRUE(spinUntil([&] { return launcher.failureBox() != nullptr; }));
         EXPECT_EQ(launcher.app(), nullptr);
         const QString said = labelTexts(launcher.failureBox()).join("\n");
-        const std::string error = "FileSystemException: Cannot open the secure store file " + fileStore.path().string() +
-                                  ": it is a symbolic link, not the store file.";
+        // Where the link leads (from the store's folder) and why that cannot be opened: nothing
+        // that reads as though a link were not allowed there, for one to a regular file is.
+        const std::filesystem::path named = std::filesystem::canonical(folder) / "store.dat";
+        const std::string error = "FileSystemException: Cannot open the secure store file " + named.string() +
+                                  ": it is a link to " + (named.parent_path() / c.target).string() +
+                                  ", which cannot be opened: " + c.why;
         EXPECT_TRUE(said.contains(QString::fromStdString("The wallet could not start.\n\n" + error))) << said.toStdString();
         std::error_code notALink;
         EXPECT_EQ(std::filesystem::read_symlink(file, notALink), c.target) << "the store file was replaced";

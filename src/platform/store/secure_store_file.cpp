@@ -3,6 +3,7 @@
 #include "platform/store/store_lock.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,9 +43,24 @@ std::shared_ptr<async::SerialQueue> _queueFor(const std::filesystem::path& file)
     return queue;
 }
 
-/// What a load or save says of a symbolic link at the store's name, which it never follows.
-std::string _linkAtTheName(const std::filesystem::path& file) {
-    return "Cannot open the secure store file " + file.string() + ": it is a symbolic link, not the store file.";
+/// What a load or save says of a symbolic link at the store's name in the folder open as
+/// `folderFd`, which it never follows: where the link leads, and why no store is opened there.
+std::string _linkAtTheName(int folderFd, const std::filesystem::path& file) {
+    const std::string said = "Cannot open the secure store file " + file.string() + ": ";
+    const std::string name = file.filename().string();
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(folderFd, name.c_str(), target.data(), target.size());
+    if (length < 0) return said + std::strerror(errno);
+    target.resize(static_cast<size_t>(length));
+    // A relative link leads from the store's folder, which is how it is named here.
+    const std::filesystem::path leads = file.parent_path() / target;
+    const std::string link = said + "it is a link to " + leads.string();
+    struct stat info {};
+    if (::fstatat(folderFd, name.c_str(), &info, 0) != 0) return link + ", which cannot be opened: " + std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return link + ", which cannot be opened: " + std::strerror(EISDIR);
+    if (!S_ISREG(info.st_mode)) return link + ", which is not a regular file.";
+    // Put there, or led somewhere, after the store's path was resolved.
+    return link + ", and a link at the store's name is followed only when the wallet starts.";
 }
 
 std::string _notARegularFile(const std::filesystem::path& file) {
@@ -61,7 +77,7 @@ std::optional<crypto::Bytes> _readAll(const FileDescriptor& folder, const std::f
     FileDescriptor fd(::openat(folder.get(), file.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!fd.valid()) {
         if (errno == ENOENT) return std::nullopt;
-        if (errno == ELOOP) throw FileSystemError(_linkAtTheName(file));
+        if (errno == ELOOP) throw FileSystemError(_linkAtTheName(folder.get(), file));
         throw FileSystemError(_describe("Cannot open the secure store file", file, errno));
     }
     struct stat info {};
@@ -120,7 +136,7 @@ void _requireReplaceable(int folderFd, const std::filesystem::path& file) {
         if (errno == ENOENT) return;
         throw FileSystemError(_describe("Cannot read the secure store file", file, errno));
     }
-    if (S_ISLNK(info.st_mode)) throw FileSystemError(_linkAtTheName(file));
+    if (S_ISLNK(info.st_mode)) throw FileSystemError(_linkAtTheName(folderFd, file));
     if (!S_ISREG(info.st_mode)) throw FileSystemError(_notARegularFile(file));
 }
 
@@ -164,10 +180,15 @@ bool isSaveTemporaryName(std::string_view name, std::string_view storeName) {
 }
 
 std::filesystem::path canonicalStorePath(const std::filesystem::path& file) {
+    const std::filesystem::path name = std::filesystem::absolute(file).lexically_normal();
     std::error_code error;
-    auto canonical = std::filesystem::weakly_canonical(file, error);
-    if (error) return std::filesystem::absolute(file).lexically_normal();
-    return canonical;
+    if (std::filesystem::is_symlink(name, error)) {
+        const auto linked = std::filesystem::canonical(name, error);
+        if (!error && std::filesystem::is_regular_file(linked, error)) return linked;
+    }
+    const auto folder = std::filesystem::weakly_canonical(name.parent_path(), error);
+    if (error) return name;
+    return folder / name.filename();
 }
 
 void ensureStoreFolder(const std::filesystem::path& file) {

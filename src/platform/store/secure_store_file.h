@@ -22,8 +22,9 @@ public:
 };
 
 /// The store file's path as every store object and lock of it names it: canonical where the
-/// folders exist, otherwise absolute and normalised. A link at the file's name that leads to
-/// something is resolved; one that leads nowhere is named as it is.
+/// folders exist, otherwise absolute and normalised. A link at the file's name that leads to a
+/// regular file is resolved; any other (one that leads nowhere, to a folder, to itself) is named
+/// as it is.
 std::filesystem::path canonicalStorePath(const std::filesystem::path& file);
 
 /// Whether `name` is a temporary file that a save of the store file named `storeName` makes

@@ -238,8 +238,12 @@ TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) 
         std::function<void(SecureStoreFileTest&)> prepare;
         std::string expectedText;  // the error's text starts with this
     };
-    const std::string linkRefused = "FileSystemException: Cannot open the secure store file " +
-                                    canonicalStorePath(file()).string() + ": it is a symbolic link, not the store file.";
+    // Each says where the link leads, and why that cannot be opened.
+    const auto linkRefused = [this](const std::filesystem::path& target, const std::string& why) {
+        return "FileSystemException: Cannot open the secure store file " + canonicalStorePath(file()).string() +
+               ": it is a link to " + target.string() + ", which cannot be opened: " + why;
+    };
+    const std::filesystem::path disk = file().parent_path().parent_path() / "Disk";
     const std::vector<Case> cases = {
         {"sealed with another key",
          [](SecureStoreFileTest& t) { t.plantFile(R"({"a":"1"})", crypto::randomBytes(32)); },
@@ -267,15 +271,14 @@ TEST_F(SecureStoreFileTest, AFileThatCannotBeOpenedIsAnErrorAndIsNeverReplaced) 
              std::filesystem::create_directories(t.file().parent_path());
              std::filesystem::create_symlink(kFileName, t.file());
          },
-         linkRefused},
+         linkRefused(canonicalStorePath(file()), "Too many levels of symbolic links")},
         // The store moved to a disk that is not mounted now: its mount point is an empty folder.
-        {"a link that leads nowhere", [](SecureStoreFileTest& t) {
-             const auto disk = t.file().parent_path().parent_path() / "Disk";
+        {"a link that leads nowhere", [disk](SecureStoreFileTest& t) {
              std::filesystem::create_directories(disk);
              std::filesystem::create_directories(t.file().parent_path());
              std::filesystem::create_symlink(disk / kFileName, t.file());
          },
-         linkRefused},
+         linkRefused(disk / kFileName, "No such file or directory")},
     };
     // What the folder holds: each name, where a link points, and whether anything is there.
     const auto listing = [this] {

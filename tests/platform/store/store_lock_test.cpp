@@ -519,7 +519,8 @@ TEST_F(StoreLockTest, AStoreNameLinkedToAFileIsThatFileAndOneWalletWithEveryLink
 
 // A link put at the held store's name after the store was made is never followed, whether it
 // leads to the store's own file moved elsewhere or to nothing: each load and save fails naming
-// the file, a save whose load came before the link too, and the link stays as it was.
+// the file and where the link leads, a save whose load came before the link too, and the link
+// stays as it was.
 TEST_F(StoreLockTest, ALinkPutAtTheHeldStoresNameFailsEachLoadAndSaveAndStays) {
     struct Case {
         const char* name;
@@ -550,8 +551,11 @@ TEST_F(StoreLockTest, ALinkPutAtTheHeldStoresNameFailsEachLoadAndSaveAndStays) {
             }
             std::filesystem::create_symlink(elsewhere, storeFile);
         };
-        const std::string expected = "FileSystemException: Cannot open the secure store file " + store.path().string() +
-                                     ": it is a symbolic link, not the store file.";
+        const std::string expected =
+            "FileSystemException: Cannot open the secure store file " + store.path().string() + ": it is a link to " +
+            elsewhere.string() +
+            (c.leadsToTheStore ? ", and a link at the store's name is followed only when the wallet starts."
+                               : ", which cannot be opened: No such file or directory");
 
         if (c.whileASaveFlushes) {
             int links = 0;

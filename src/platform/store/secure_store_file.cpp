@@ -269,13 +269,16 @@ QCoro::Task<> SecureStoreFile::_save(const json::Map& records) {
         if (held) held->requireFolder();
     };
     for (int attempt = 1;; ++attempt) {
+        // Before the attempt writes anything. What no save may replace stays at the name however
+        // often it is tried, so this refusal ends the save: it is never tried again.
+        _requireReplaceable(folder.get(), _file);
         try {
             _replaceWithin(folder.get(), _file, sealed, stillHeld);
             co_return;
         } catch (const FileSystemError&) {
             if (attempt == kSaveAttempts) throw;
             // A folder that is no longer the one held ends the save with that cause; any other
-            // failure is tried again.
+            // failure is tried again, once the name is checked anew.
             stillHeld();
         }
     }

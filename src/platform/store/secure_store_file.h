@@ -43,7 +43,8 @@ void ensureStoreFolder(const std::filesystem::path& file);
 /// path, the object keeps to that lock while the lock lives, whatever the path leads to later.
 /// The path is resolved once, when the object is made: after that the store's name in its folder
 /// is never followed as a link, so a link there (one that leads nowhere too) fails each load and
-/// save, and only nothing at all at the name is an empty store.
+/// save, and only nothing at all at the name is an empty store. A save finds such a link before
+/// it writes anything, and is not tried again.
 /// The operations on one file run one at a time, in the order they were called, across every
 /// SecureStoreFile of that path. The object must outlive the operations started on it.
 class SecureStoreFile final : public SecureStore {

@@ -103,6 +103,20 @@ extern "C" int fsync(int fd) {
     return _afterFlush ? _afterFlush(fd, result) : result;
 }
 
+// And every fstatat: while a test watches a name, each look at an entry of that name that does
+// not follow a link there is counted.
+namespace {
+std::string _watchedName;
+int _looksAtName = 0;
+} // namespace
+
+extern "C" int fstatat(int fd, const char* __restrict name, struct stat* __restrict info, int flags) noexcept {
+    using Real = int (*)(int, const char*, struct stat*, int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fstatat"));
+    if (!_watchedName.empty() && (flags & AT_SYMLINK_NOFOLLOW) != 0 && _watchedName == name) ++_looksAtName;
+    return real(fd, name, info, flags);
+}
+
 namespace {
 
 /// Sets the flush hook for its own life.
@@ -112,6 +126,35 @@ public:
     FlushHook(const FlushHook&) = delete;
     FlushHook& operator=(const FlushHook&) = delete;
     ~FlushHook() { _afterFlush = nullptr; }
+};
+
+/// Counts the looks at entries named `name` for its own life.
+class NameWatch {
+public:
+    explicit NameWatch(std::string name) {
+        _watchedName = std::move(name);
+        _looksAtName = 0;
+    }
+    NameWatch(const NameWatch&) = delete;
+    NameWatch& operator=(const NameWatch&) = delete;
+    ~NameWatch() { _watchedName.clear(); }
+    int looks() const { return _looksAtName; }
+};
+
+/// Passes every call on to a memory protector; runs `onSeal`, when set, as a save seals: after
+/// the save's load, before it touches the store's folder.
+class SealWatch final : public DataProtector {
+public:
+    explicit SealWatch(std::array<uint8_t, 32> key) : _inner(std::make_shared<MemoryProtector>(key)) {}
+    QCoro::Task<crypto::Bytes> protect(crypto::Bytes plain) override {
+        if (onSeal) onSeal();
+        return _inner->protect(std::move(plain));
+    }
+    QCoro::Task<crypto::Bytes> unprotect(crypto::Bytes sealed) override { return _inner->unprotect(std::move(sealed)); }
+    std::function<void()> onSeal;
+
+private:
+    std::shared_ptr<MemoryProtector> _inner;
 };
 
 bool isRegularFile(int fd) {
@@ -520,20 +563,25 @@ TEST_F(StoreLockTest, AStoreNameLinkedToAFileIsThatFileAndOneWalletWithEveryLink
 // A link put at the held store's name after the store was made is never followed, whether it
 // leads to the store's own file moved elsewhere or to nothing: each load and save fails naming
 // the file and where the link leads, a save whose load came before the link too, and the link
-// stays as it was.
+// stays as it was. A save that finds the link before it writes (put there while it sealed)
+// writes no temporary file; one that finds it only before its rename (put there while its
+// temporary file flushed) wrote that one file. Neither is tried again.
 TEST_F(StoreLockTest, ALinkPutAtTheHeldStoresNameFailsEachLoadAndSaveAndStays) {
+    enum class When { BeforeTheSave, WhileTheSaveSeals, WhileTheSaveFlushes };
     struct Case {
         const char* name;
-        bool leadsToTheStore;    ///< to the store file, moved out of its folder; else to nothing
-        bool whileASaveFlushes;  ///< put after that save's load, before its rename
+        bool leadsToTheStore;  ///< to the store file, moved out of its folder; else to nothing
+        When when;
     };
     const std::vector<Case> cases = {
-        {"to the moved store", true, false},
-        {"to nothing", false, false},
-        {"to the moved store while a save flushes", true, true},
-        {"to nothing while a save flushes", false, true},
+        {"to the moved store", true, When::BeforeTheSave},
+        {"to nothing", false, When::BeforeTheSave},
+        {"to the moved store while a save seals", true, When::WhileTheSaveSeals},
+        {"to nothing while a save seals", false, When::WhileTheSaveSeals},
+        {"to the moved store while a save flushes", true, When::WhileTheSaveFlushes},
+        {"to nothing while a save flushes", false, When::WhileTheSaveFlushes},
     };
-    const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{11});
+    const auto protector = std::make_shared<SealWatch>(std::array<uint8_t, 32>{11});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path storeFile = root() / c.name / "Wallet" / "store.dat";
@@ -543,7 +591,9 @@ TEST_F(StoreLockTest, ALinkPutAtTheHeldStoresNameFailsEachLoadAndSaveAndStays) {
         SecureStoreFile store(storeFile, protector);
         runTask(store.write("accounts_list", std::string("[]")));
         const std::string before = contents(storeFile);
+        int links = 0;
         const auto putLink = [&] {
+            if (links++ > 0) return;
             if (c.leadsToTheStore) {
                 std::filesystem::rename(storeFile, elsewhere);
             } else {
@@ -557,20 +607,34 @@ TEST_F(StoreLockTest, ALinkPutAtTheHeldStoresNameFailsEachLoadAndSaveAndStays) {
             (c.leadsToTheStore ? ", and a link at the store's name is followed only when the wallet starts."
                                : ", which cannot be opened: No such file or directory");
 
-        if (c.whileASaveFlushes) {
-            int links = 0;
+        if (c.when == When::BeforeTheSave) putLink();
+        if (c.when == When::WhileTheSaveSeals) protector->onSeal = putLink;
+        int flushedFiles = 0;
+        int looks = 0;
+        {
             const FlushHook hook([&](int fd, int result) {
-                if (links == 0 && isRegularFile(fd)) {
-                    ++links;
-                    putLink();
-                }
+                if (!isRegularFile(fd)) return result;
+                ++flushedFiles;
+                if (c.when == When::WhileTheSaveFlushes) putLink();
                 return result;
             });
+            const NameWatch watch("store.dat");
             EXPECT_EQ(failureOf(store.write("active_account_id", std::string("1"))), expected);
-            ASSERT_EQ(links, 1) << "the save never flushed a file";
-        } else {
-            putLink();
-            EXPECT_EQ(failureOf(store.write("active_account_id", std::string("1"))), expected);
+            looks = watch.looks();
+        }
+        protector->onSeal = nullptr;
+        ASSERT_EQ(links, 1) << "the link was never put";
+        switch (c.when) {
+        case When::BeforeTheSave:
+            EXPECT_EQ(flushedFiles, 0) << "its load failed: nothing was saved";
+            break;
+        case When::WhileTheSaveSeals:
+            EXPECT_EQ(flushedFiles, 0) << "a temporary file was written beside the link";
+            EXPECT_EQ(looks, 1) << "the refused save was tried again";
+            break;
+        case When::WhileTheSaveFlushes:
+            EXPECT_EQ(flushedFiles, 1) << "the refused save was tried again";
+            break;
         }
         EXPECT_EQ(failureOf(store.read("accounts_list")), expected);
         std::error_code notALink;

@@ -179,8 +179,12 @@ bool isSaveTemporaryName(std::string_view name, std::string_view storeName) {
     return true;
 }
 
+std::filesystem::path absoluteStorePath(const std::filesystem::path& file) {
+    return std::filesystem::absolute(file).lexically_normal();
+}
+
 std::filesystem::path canonicalStorePath(const std::filesystem::path& file) {
-    const std::filesystem::path name = std::filesystem::absolute(file).lexically_normal();
+    const std::filesystem::path name = absoluteStorePath(file);
     std::error_code error;
     if (std::filesystem::is_symlink(name, error)) {
         const auto linked = std::filesystem::canonical(name, error);
@@ -212,23 +216,34 @@ void ensureStoreFolder(const std::filesystem::path& file) {
 }
 
 SecureStoreFile::SecureStoreFile(std::filesystem::path file, std::shared_ptr<DataProtector> protector)
-    : _file(canonicalStorePath(file)), _protector(std::move(protector)), _queue(_queueFor(_file)) {}
+    : _name(absoluteStorePath(file)), _file(canonicalStorePath(file)), _protector(std::move(protector)),
+      _queue(_queueFor(_file)) {}
+
+std::filesystem::path SecureStoreFile::path() const {
+    const auto held = _held();
+    return _fileOf(held.get());
+}
 
 bool SecureStoreFile::heldExclusively() const { return _held() != nullptr; }
 
 std::shared_ptr<const HeldStore> SecureStoreFile::_held() const {
     if (auto held = _bound.lock()) return held;
-    // Found by the path this object was made for, as it resolved then: the folder's path may
-    // lead elsewhere now, which only the folder's check tells.
-    auto held = StoreLock::find(_file);
+    // Found by the name this object was made for, never resolved here: where it leads now (or
+    // led when this object was made) may not be where it led when the lock resolved it.
+    auto held = StoreLock::find(_name);
     _bound = held;
     return held;
+}
+
+const std::filesystem::path& SecureStoreFile::_fileOf(const HeldStore* held) const {
+    return held ? held->file() : _file;
 }
 
 FileDescriptor SecureStoreFile::_openFolder(const HeldStore* held) const {
     // A held store's folder is checked, never made: see HeldStore::requireFolder.
     if (held) return held->folder();
-    ensureStoreFolder(_file);
+    // Only the folder of the store's name is the store's own; one a link there leads to is not.
+    ensureStoreFolder(_name);
     const std::filesystem::path folder = _file.parent_path();
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) throw FileSystemError(_describe("Cannot open the folder", folder, errno));
@@ -236,7 +251,8 @@ FileDescriptor SecureStoreFile::_openFolder(const HeldStore* held) const {
 }
 
 QCoro::Task<json::Map> SecureStoreFile::_load() {
-    auto sealed = _readAll(_openFolder(_held().get()), _file);
+    const std::shared_ptr<const HeldStore> held = _held();
+    auto sealed = _readAll(_openFolder(held.get()), _fileOf(held.get()));
     if (!sealed) co_return json::Map{};
     crypto::Bytes plain = co_await _protector->unprotect(std::move(*sealed));
     const std::string_view text(reinterpret_cast<const char*>(plain.data()), plain.size());
@@ -265,15 +281,16 @@ QCoro::Task<> SecureStoreFile::_save(const json::Map& records) {
     // From here to the end of the save nothing is awaited.
     const std::shared_ptr<const HeldStore> held = _held();
     const FileDescriptor folder = _openFolder(held.get());
+    const std::filesystem::path& file = _fileOf(held.get());
     const auto stillHeld = [&held] {
         if (held) held->requireFolder();
     };
     for (int attempt = 1;; ++attempt) {
         // Before the attempt writes anything. What no save may replace stays at the name however
         // often it is tried, so this refusal ends the save: it is never tried again.
-        _requireReplaceable(folder.get(), _file);
+        _requireReplaceable(folder.get(), file);
         try {
-            _replaceWithin(folder.get(), _file, sealed, stillHeld);
+            _replaceWithin(folder.get(), file, sealed, stillHeld);
             co_return;
         } catch (const FileSystemError&) {
             if (attempt == kSaveAttempts) throw;

@@ -21,18 +21,22 @@ public:
     explicit FileSystemError(std::string message) : Error("FileSystemException: ", std::move(message)) {}
 };
 
-/// The store file's path as every store object and lock of it names it: canonical where the
-/// folders exist, otherwise absolute and normalised. A link at the file's name that leads to a
-/// regular file is resolved; any other (one that leads nowhere, to a folder, to itself) is named
-/// as it is.
+/// The store's name as given, made absolute and normalised and nothing of it resolved: what a
+/// store object finds its StoreLock by.
+std::filesystem::path absoluteStorePath(const std::filesystem::path& file);
+
+/// The store file's path where its name leads: canonical where the folders exist, otherwise
+/// absolute and normalised. A link at the file's name that leads to a regular file is resolved;
+/// any other (one that leads nowhere, to a folder, to itself) is named as it is.
 std::filesystem::path canonicalStorePath(const std::filesystem::path& file);
 
 /// Whether `name` is a temporary file that a save of the store file named `storeName` makes
 /// beside it; one that is still there after the save was cut short.
 bool isSaveTemporaryName(std::string_view name, std::string_view storeName);
 
-/// Makes the store file's folder (and any missing parents) private to the user; a folder that
-/// exists is made private too.
+/// Makes the folder of the store's name `file` (and any missing parents) private to the user; a
+/// folder that exists is made private too. Called with the name, never with where a link at the
+/// name leads: a folder the wallet reaches only through that link is not its own.
 void ensureStoreFolder(const std::filesystem::path& file);
 
 /// The store as one protected file: the compact JSON object of every record (members in the
@@ -40,11 +44,13 @@ void ensureStoreFolder(const std::filesystem::path& file);
 /// a change saves it to a temporary file of its own in the same folder, flushed and then renamed
 /// over the old one, so a crash leaves either the old or the new content. Both work inside the
 /// folder's descriptor, for a held store the locked folder's: once it finds its StoreLock by its
-/// path, the object keeps to that lock while the lock lives, whatever the path leads to later.
-/// The path is resolved once, when the object is made: after that the store's name in its folder
-/// is never followed as a link, so a link there (one that leads nowhere too) fails each load and
-/// save, and only nothing at all at the name is an empty store. A save finds such a link before
-/// it writes anything, and is not tried again.
+/// name (absoluteStorePath), the object keeps to that lock while the lock lives, and works on the
+/// file as the lock resolved it, whatever the name leads to later or led to when the object was
+/// made. A store this process does not hold resolves its path once, when the object is made.
+/// After that resolution the store's name in its folder is never followed as a link, so a link
+/// there (one that leads nowhere too) fails each load and save, and only nothing at all at the
+/// name is an empty store. A save finds such a link before it writes anything, and is not tried
+/// again.
 /// The operations on one file run one at a time, in the order they were called, across every
 /// SecureStoreFile of that path. The object must outlive the operations started on it.
 class SecureStoreFile final : public SecureStore {
@@ -57,18 +63,21 @@ public:
     QCoro::Task<> write(std::string key, std::optional<std::string> value) override;
     QCoro::Task<> remove(std::string key) override;
 
-    const std::filesystem::path& path() const noexcept { return _file; }
+    /// The store file as it is worked on: as the lock resolved it while one is kept to.
+    std::filesystem::path path() const;
     /// What seals and opens the file's content.
     const DataProtector& protector() const noexcept { return *_protector; }
     /// Whether this process holds the file's StoreLock: the one this object keeps to.
     bool heldExclusively() const override;
 
 private:
-    /// The lock this object keeps to; while it keeps to none, the one of its path, if held.
+    /// The lock this object keeps to; while it keeps to none, the one of its name, if held.
     std::shared_ptr<const HeldStore> _held() const;
+    /// The store file that loads and saves through `held` (or, with none, this object) work on.
+    const std::filesystem::path& _fileOf(const HeldStore* held) const;
     /// The store's folder for one load or save, which reads and writes only through it: the
     /// folder of `held` once it is found still at its path (HeldStore::folder), or, for a store
-    /// this process does not hold, the folder made and opened.
+    /// this process does not hold, the folder of its name made, and the store file's opened.
     FileDescriptor _openFolder(const HeldStore* held) const;
     /// The records in file order; nothing at the file's name is an empty map. Members that are not text are dropped.
     QCoro::Task<json::Map> _load();
@@ -78,6 +87,9 @@ private:
     QCoro::Task<> _writeNow(std::string key, std::string value);
     QCoro::Task<> _removeNow(std::string key);
 
+    /// The name this object was made for, as its lock is found by.
+    std::filesystem::path _name;
+    /// Where that name led when this object was made: the store file while no lock is kept to.
     std::filesystem::path _file;
     std::shared_ptr<DataProtector> _protector;
     std::shared_ptr<async::SerialQueue> _queue;

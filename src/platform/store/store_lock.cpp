@@ -67,6 +67,33 @@ void _removeSaveLeftovers(int folderFd, const std::filesystem::path& folder, con
     }
 }
 
+/// The store file that the name `name` (an absoluteStorePath) stands for, and a descriptor of
+/// its folder: the name's own folder, or, when a link at the name leads to a regular file, that
+/// file's folder. Any other link is not followed: it is the store file, which no load opens.
+std::pair<std::filesystem::path, FileDescriptor> _resolve(const std::filesystem::path& name) {
+    const std::filesystem::path own = name.parent_path();
+    FileDescriptor ownFd(::open(own.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!ownFd.valid()) throw FileSystemError(_failure("Cannot open the store's folder", own, errno));
+    struct stat info {};
+    if (::fstatat(ownFd.get(), name.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+        std::error_code error;
+        const std::filesystem::path linked = std::filesystem::canonical(name, error);
+        if (!error) {
+            const std::filesystem::path folder = linked.parent_path();
+            // What the folder as opened holds at that name decides: a link changed meanwhile to
+            // lead to anything but a regular file is not followed.
+            FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+            if (fd.valid() && ::fstatat(fd.get(), linked.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode)) {
+                return {linked, std::move(fd)};
+            }
+        }
+    }
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(own, error);
+    return {(error ? own : folder) / name.filename(), std::move(ownFd)};
+}
+
 } // namespace
 
 void HeldStore::requireFolder() const {
@@ -89,13 +116,13 @@ FileDescriptor HeldStore::folder() const {
 }
 
 std::optional<StoreLock> StoreLock::tryAcquire(const std::filesystem::path& storeFile) {
-    const std::filesystem::path file = canonicalStorePath(storeFile);
-    ensureStoreFolder(file);
+    const std::filesystem::path name = absoluteStorePath(storeFile);
+    ensureStoreFolder(name);
+    // Resolved here once, for every store of this name: see find. The folder is locked, not a file
+    // in it: a file can be removed while its lock is held, and the next process would lock a new
+    // one of the same name.
+    auto [file, fd] = _resolve(name);
     const std::filesystem::path folder = file.parent_path();
-    // The folder, not a file in it: a file can be removed while its lock is held, and the next
-    // process would lock a new one of the same name.
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.valid()) throw FileSystemError(_failure("Cannot open the store's folder", folder, errno));
     while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR) continue;
@@ -108,20 +135,21 @@ std::optional<StoreLock> StoreLock::tryAcquire(const std::filesystem::path& stor
     auto held = std::make_shared<const HeldStore>(file, std::move(fd), info.st_dev, info.st_ino);
     {
         const std::lock_guard guard(_heldMutex());
-        _heldStores().insert_or_assign(file.string(), held);
+        _heldStores().insert_or_assign(name.string(), held);
     }
-    return StoreLock(std::move(held));
+    return StoreLock(name.string(), std::move(held));
 }
 
-std::shared_ptr<const HeldStore> StoreLock::find(const std::filesystem::path& canonicalFile) {
+std::shared_ptr<const HeldStore> StoreLock::find(const std::filesystem::path& storeFile) {
     const std::lock_guard guard(_heldMutex());
-    const auto found = _heldStores().find(canonicalFile.string());
+    const auto found = _heldStores().find(absoluteStorePath(storeFile).string());
     return found == _heldStores().end() ? nullptr : found->second.lock();
 }
 
 StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
     if (this != &other) {
         _release();
+        _name = std::move(other._name);
         _held = std::move(other._held);
     }
     return *this;
@@ -133,7 +161,7 @@ void StoreLock::_release() noexcept {
     if (!_held) return;
     {
         const std::lock_guard guard(_heldMutex());
-        _heldStores().erase(_held->file().string());
+        _heldStores().erase(_name);
     }
     // Dropping the record closes the lock's descriptor, which drops the lock; while a load or
     // save still works through the record or a duplicate of its descriptor, once that step ends.

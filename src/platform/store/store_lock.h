@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zuvo::platform::store {
@@ -54,15 +55,18 @@ public:
     static constexpr std::string_view kAlreadyRunning = "ZUVO Wallet is already running.";
 
     /// The lock of `storeFile`, or none when another process (or another lock of this one)
-    /// holds it. Makes the store's folder when it is missing. Once held, it removes the
-    /// temporary files that saves cut short left beside the store (sealed copies of an older
-    /// content); it reads and writes nothing of the store itself. Any other failure is a
-    /// FileSystemError.
+    /// holds it. Makes the store's folder when it is missing, private as ensureStoreFolder does.
+    /// The one place that resolves the store's name: a link there that leads to a regular file
+    /// is followed, and that file's folder (left as it is) is the one locked; any other link is
+    /// the store file, in the name's own folder. Once held, it removes the temporary files that
+    /// saves cut short left beside the store (sealed copies of an older content); it reads and
+    /// writes nothing of the store itself. Any other failure is a FileSystemError.
     static std::optional<StoreLock> tryAcquire(const std::filesystem::path& storeFile);
 
-    /// What this process holds of the store file `canonicalFile`, named as canonicalStorePath
-    /// named it when it was locked (it is not resolved again); none when no lock of it is held.
-    static std::shared_ptr<const HeldStore> find(const std::filesystem::path& canonicalFile);
+    /// What this process holds of the store named `storeFile`, matched by absoluteStorePath
+    /// against the name each lock was taken for, neither of them resolved; none when no lock of
+    /// that name is held.
+    static std::shared_ptr<const HeldStore> find(const std::filesystem::path& storeFile);
 
     StoreLock(StoreLock&& other) noexcept = default;
     StoreLock& operator=(StoreLock&& other) noexcept;
@@ -71,9 +75,11 @@ public:
     ~StoreLock();
 
 private:
-    explicit StoreLock(std::shared_ptr<const HeldStore> held) : _held(std::move(held)) {}
+    StoreLock(std::string name, std::shared_ptr<const HeldStore> held) : _name(std::move(name)), _held(std::move(held)) {}
     void _release() noexcept;
 
+    /// The name it was taken for, as find matches it.
+    std::string _name;
     std::shared_ptr<const HeldStore> _held;
 };
 

@@ -157,6 +157,12 @@ private:
     std::shared_ptr<MemoryProtector> _inner;
 };
 
+mode_t folderMode(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
 bool isRegularFile(int fd) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -558,6 +564,122 @@ TEST_F(StoreLockTest, AStoreNameLinkedToAFileIsThatFileAndOneWalletWithEveryLink
     std::filesystem::create_symlink(target, second);
     EXPECT_FALSE(StoreLock::tryAcquire(second)) << "a second lock of the linked file, in this process";
     expectSecondWalletRefused(second);
+}
+
+// The store's name a link into a folder the wallet never made (another disk, which others may
+// use too): whatever the link leads to, a start (the lock taken, the store loaded and saved)
+// leaves that folder and the one above it as they were, and makes nothing there. Only the
+// wallet's own data folder is made private. A store of the name that no lock holds does the same.
+TEST_F(StoreLockTest, AStartLeavesTheModeOfAFolderReachedThroughALinkAtTheStoresName) {
+    struct Case {
+        const char* name;
+        std::filesystem::path leadsTo;  ///< below the shared folder
+    };
+    const std::vector<Case> cases = {
+        {"to a store file", "Disk/store.dat"},
+        {"to nothing in a missing folder", "Disk/Missing/store.dat"},
+        {"to a folder", "Disk"},
+    };
+    const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{12});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path shared = root() / c.name / "Shared";
+        const std::filesystem::path disk = shared / "Disk";
+        const std::filesystem::path data = root() / c.name / "Wallet";
+        const std::filesystem::path storeFile = data / "store.dat";
+        std::filesystem::create_directories(disk);
+        if (c.leadsTo == "Disk/store.dat") {
+            runTask(SecureStoreFile(disk / "store.dat", protector).write("accounts_list", std::string("[]")));
+        }
+        std::filesystem::create_directories(data);
+        for (const auto& folder : {shared, disk, data}) {
+            std::filesystem::permissions(folder, static_cast<std::filesystem::perms>(0755));
+        }
+        std::filesystem::create_symlink(shared / c.leadsTo, storeFile);
+
+        const auto loadAndSave = [&](SecureStoreFile& store) {
+            if (c.leadsTo == "Disk/store.dat") {
+                EXPECT_EQ(runTask(store.read("accounts_list")), "[]");
+                runTask(store.write("has_seen_splash", std::string("true")));
+            } else {
+                EXPECT_THROW(runTask(store.read("accounts_list")), FileSystemError);
+                EXPECT_THROW(runTask(store.write("has_seen_splash", std::string("true"))), FileSystemError);
+            }
+            EXPECT_EQ(folderMode(shared), 0755u);
+            EXPECT_EQ(folderMode(disk), 0755u);
+            EXPECT_EQ(folderMode(data), 0700u) << "the data folder was not made private";
+            EXPECT_FALSE(std::filesystem::exists(disk / "Missing")) << "a folder was made where the link leads";
+        };
+        {
+            const auto lock = StoreLock::tryAcquire(storeFile);
+            ASSERT_TRUE(lock);
+            SecureStoreFile store(storeFile, protector);
+            loadAndSave(store);
+        }
+        std::filesystem::permissions(data, static_cast<std::filesystem::perms>(0755));
+        SecureStoreFile unheld(storeFile, protector);
+        ASSERT_FALSE(unheld.heldExclusively());
+        loadAndSave(unheld);
+    }
+}
+
+// The lock resolves the store's name once; a store of that name works on what the lock
+// resolved, through the lock's folder, whether the store was made before the lock or after it,
+// and wherever the name leads when it is made or used. A store that resolved the name on its
+// own would find no lock, and load, save and make folders unlocked where the link led.
+TEST_F(StoreLockTest, AStoreOfTheNameWorksOnTheFileItsLockResolvedWhereverTheNameLeadsMeanwhile) {
+    const auto protector = std::make_shared<MemoryProtector>(std::array<uint8_t, 32>{13});
+    const auto plantStore = [&](const std::filesystem::path& at, const std::string& accounts) {
+        std::filesystem::create_directories(at.parent_path());
+        runTask(SecureStoreFile(at, protector).write("accounts_list", accounts));
+    };
+    {
+        SCOPED_TRACE("the link's disk gone between making the store and taking the lock");
+        const std::filesystem::path disk = root() / "Gone" / "Disk";
+        const std::filesystem::path target = disk / "Store" / "store.dat";
+        const std::filesystem::path storeFile = root() / "Gone" / "Wallet" / "store.dat";
+        plantStore(target, "on the disk");
+        std::filesystem::create_directories(storeFile.parent_path());
+        std::filesystem::create_symlink(target, storeFile);
+        SecureStoreFile store(storeFile, protector);
+        std::filesystem::rename(disk / "Store", root() / "Gone" / "Unmounted");
+        const auto lock = StoreLock::tryAcquire(storeFile);
+        ASSERT_TRUE(lock);
+
+        EXPECT_TRUE(store.heldExclusively());
+        const std::string expected = "FileSystemException: Cannot open the secure store file " +
+                                     (std::filesystem::canonical(storeFile.parent_path()) / "store.dat").string() +
+                                     ": it is a link to " + target.string() +
+                                     ", which cannot be opened: No such file or directory";
+        EXPECT_EQ(failureOf(store.read("accounts_list")), expected);
+        EXPECT_EQ(failureOf(store.write("accounts_list", std::string("[]"))), expected);
+        EXPECT_TRUE(std::filesystem::is_empty(disk)) << "a folder was made where the link led";
+        EXPECT_TRUE(std::filesystem::is_symlink(storeFile));
+    }
+    {
+        SCOPED_TRACE("the link changed between taking the lock and making the store");
+        const std::filesystem::path first = root() / "Changed" / "First" / "store.dat";
+        const std::filesystem::path second = root() / "Changed" / "Second" / "store.dat";
+        const std::filesystem::path storeFile = root() / "Changed" / "Wallet" / "store.dat";
+        plantStore(first, "the first");
+        plantStore(second, "the second");
+        const std::string secondBefore = contents(second);
+        std::filesystem::create_directories(storeFile.parent_path());
+        std::filesystem::create_symlink(first, storeFile);
+        const auto lock = StoreLock::tryAcquire(storeFile);
+        ASSERT_TRUE(lock);
+        std::filesystem::remove(storeFile);
+        std::filesystem::create_symlink(second, storeFile);
+        SecureStoreFile store(storeFile, protector);
+
+        EXPECT_TRUE(store.heldExclusively());
+        EXPECT_EQ(store.path(), first);
+        EXPECT_EQ(runTask(store.read("accounts_list")), "the first");
+        runTask(store.write("has_seen_splash", std::string("true")));
+        EXPECT_EQ(runTask(SecureStoreFile(first, protector).read("has_seen_splash")), "true");
+        EXPECT_EQ(contents(second), secondBefore) << "the store the name leads to now was changed";
+        EXPECT_EQ(std::filesystem::read_symlink(storeFile), second);
+    }
 }
 
 // A link put at the held store's name after the store was made is never followed, whether it

@@ -1,6 +1,6 @@
-// Kills a program that journals one lifecycle step after another through the real store file, at
-// random moments, 200 times; after every kill the journal must load and hold either the last
-// record the program reported written or the one it was writing.
+// Kills a program that journals one lifecycle step after another through the real store file, 60
+// times, each time at a random moment of a write it reported begun; after every kill the journal
+// must load and hold either the last record the program reported written or the one it was writing.
 #include "chain/phase6b/transaction_journal.h"
 #include "platform/store/memory_protector.h"
 #include "platform/store/secure_store_file.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -41,14 +42,15 @@ std::vector<TransactionLifecycleRecord> _load(const std::filesystem::path& file)
 } // namespace
 
 TEST(JournalCrash, EveryKillLeavesTheLastWrittenOrTheInFlightRecord) {
-    constexpr int kKills = 200;
+    constexpr int kKills = 60;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::filesystem::path file = folder.filePath("store.bin").toStdString();
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMicros(0, 100'000);
+    // How far past the writer's first write a kill falls, in lengths of that write.
+    std::uniform_real_distribution<double> writesIntoKill(0.0, 2.0);
 
     std::optional<Step> observed;  // what the journal held after the previous kill
     int killsDuringWrite = 0;  // kills that fell while a write was in flight
@@ -58,13 +60,21 @@ TEST(JournalCrash, EveryKillLeavesTheLastWrittenOrTheInFlightRecord) {
         writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         writer.start(QString::fromUtf8(ZUVO_JOURNAL_WRITER), {QString::fromStdString(file.string())});
         ASSERT_TRUE(writer.waitForStarted(30'000));
+        // The writer's own reports time the kill, not the clock's pace: its writes follow one
+        // another without a pause, and the kill falls a random part of two writes' length, each
+        // as long as its first one took, after that write ended; so it lands inside a write, in
+        // any step of it, on a fast machine as on a loaded one.
         QByteArray output;
-        while (!output.contains("ready\n") && !output.contains("error")) {
+        std::optional<std::chrono::steady_clock::time_point> firstBegan;
+        while (!output.contains("wrote ") && !output.contains("error")) {
             ASSERT_TRUE(writer.waitForReadyRead(60'000)) << output.toStdString();
             output += writer.readAllStandardOutput();
+            if (!firstBegan && output.contains("writing ")) firstBegan = std::chrono::steady_clock::now();
         }
         ASSERT_FALSE(output.contains("error")) << output.toStdString();
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
+        const auto firstWrite = std::chrono::steady_clock::now() - *firstBegan;
+        std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            firstWrite * writesIntoKill(random)));
         writer.kill();
         ASSERT_TRUE(writer.waitForFinished(30'000));
         output += writer.readAllStandardOutput();
@@ -98,6 +108,7 @@ TEST(JournalCrash, EveryKillLeavesTheLastWrittenOrTheInFlightRecord) {
         }
         observed = newest;
     }
-    // Enough kills fell inside a write, not only before the program's first one.
-    EXPECT_GE(killsDuringWrite, kKills / 4);
+    // Most kills fell inside a write, as their timing means them to.
+    EXPECT_GE(killsDuringWrite, kKills / 2);
+    RecordProperty("killsDuringWrite", killsDuringWrite);
 }

@@ -785,19 +785,20 @@ TEST_F(AccountsKeyboardTest, AClickGivesTheFocusToWhatItClickedAndSpaceActsOnTha
         /// What is clicked, and where.
         std::function<QWidget*()> clicked;
         std::function<QPoint(QWidget*)> at;
-        /// What Space did on it.
-        std::function<void()> expectSpaceActedOnIt;
+        /// What Space did on it, given how many snack bars were shown before.
+        std::function<void(size_t snackBarsBefore)> expectSpaceActedOnIt;
     };
     const std::vector<Row> rows{
         {"the first card's copy icon", [&] { return findButton(card("First"), "Copy address"); },
          [](QWidget* w) { return w->rect().center(); },
-         [&] {
+         [&](size_t snackBarsBefore) {
              EXPECT_EQ(QApplication::clipboard()->text().toStdString(), firstAddress);
              EXPECT_EQ(wallet.lastSnackBar(), "Address copied: First");
+             EXPECT_GT(wallet.snackBars().size(), snackBarsBefore) << "Space copied nothing";
          }},
         {"the first card, away from its controls", [&] { return card("First"); },
          [](QWidget* w) { return QPoint(w->width() / 2, 5); },
-         [&] {
+         [&](size_t) {
              ASSERT_TRUE(spinUntil([&] { return wallet.store.peek("active_account_id") == accounts().accounts().front().id; }));
              EXPECT_EQ(accounts().activeAccount()->name, "First");
          }},
@@ -826,10 +827,7 @@ TEST_F(AccountsKeyboardTest, AClickGivesTheFocusToWhatItClickedAndSpaceActsOnTha
         EXPECT_EQ(openDialog(), nullptr) << "Space acted on the control the click did not touch";
         if (QDialog* dialog = openDialog()) dialog->reject();
         ASSERT_TRUE(spinUntil([&] { return row.clicked() && focusedWidget() == row.clicked(); }));
-        row.expectSpaceActedOnIt();
-        if (std::string(row.what) == "the first card's copy icon") {
-            EXPECT_GT(wallet.snackBars().size(), snackBars) << "Space copied nothing";
-        }
+        row.expectSpaceActedOnIt(snackBars);
         EXPECT_EQ(accounts().accounts().size(), 6u);
         EXPECT_EQ(wallet.navigator().depth(), 2);
     }

@@ -88,12 +88,7 @@ bool isBackArrow(const QWidget* control) {
 
 FocusArrivals::FocusArrivals(const QWidget* owner, Shows shows, Show show)
     : _owner(owner), _shows(std::move(shows)), _show(std::move(show)) {
-    _watch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _changed(now); });
-}
-
-FocusArrivals::~FocusArrivals() {
-    disconnect(_watch);
-    if (_awaitingRelease) qApp->removeEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _changed(now); });
 }
 
 void FocusArrivals::_changed(QWidget* now) {

@@ -48,8 +48,8 @@ public:
     /// Brings `control` into view; `clicked` when the mouse gave it the focus.
     using Show = std::function<void(const QWidget* control, bool clicked)>;
 
+    /// Watches until it is destroyed: Qt drops its connection and event filter with it.
     FocusArrivals(const QWidget* owner, Shows shows, Show show);
-    ~FocusArrivals() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,7 +64,6 @@ private:
     QPointer<QWidget> _last;
     /// A press gave a control the focus: it is shown once the button is up.
     bool _awaitingRelease = false;
-    QMetaObject::Connection _watch;
 };
 
 } // namespace zuvo::platform::ui

@@ -434,10 +434,7 @@ ScrollColumn::ScrollColumn(QWidget* parent, Surface surface)
         [this](const QWidget* control, bool clicked) { _showFocused(control, clicked); });
 }
 
-ScrollColumn::~ScrollColumn() {
-    // Deleting the children moves the focus: nothing of this column is there to answer.
-    _arrivals.reset();
-}
+ScrollColumn::~ScrollColumn() = default;
 
 void ScrollColumn::bringIntoView(const QWidget* from, const QWidget* to) {
     if (!to) to = from;
@@ -489,12 +486,13 @@ void ScrollColumn::_showFocused(const QWidget* focused, bool clicked) {
 
 void ScrollColumn::_scrollToShow(const QWidget* from, const QWidget* to, bool clicked) {
     QScrollBar* bar = _area->verticalScrollBar();
-    const int top = _rowsOf(_area, from).first - kViewMargin;
+    const auto [fromTop, fromFoot] = _rowsOf(_area, from);
+    const int top = fromTop - kViewMargin;
     int foot = _rowsOf(_area, to).second + kViewMargin;
     const int room = _room();
     if (foot - top > room) {
         // A control clicked that is itself taller than the view stays where it was clicked.
-        if (clicked && _rowsOf(_area, from).second + kViewMargin - top > room) return;
+        if (clicked && fromFoot + kViewMargin - top > room) return;
         // Else from the top of `from`, as much as fits.
         foot = top + room;
     }

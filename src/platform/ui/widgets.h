@@ -260,7 +260,8 @@ private:
     /// What bringIntoView asked for while the column was hidden.
     QPointer<const QWidget> _pendingFrom;
     QPointer<const QWidget> _pendingTo;
-    /// Where the focus arrives in the column's window.
+    /// Where the focus arrives in the column's window. Destroyed with the column's members, before
+    /// Qt deletes the children (which moves the focus): nothing of the column is there to answer.
     std::unique_ptr<FocusArrivals> _arrivals;
 };
 

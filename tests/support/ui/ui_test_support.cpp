@@ -275,6 +275,16 @@ int pixelsChangedClearly(const QImage& a, const QImage& b) {
     return changed;
 }
 
+namespace {
+
+/// Whether `pixels` changed by the focus make a ring round `widget`: at least a line of one pixel
+/// all round it.
+bool _isRing(const QWidget* widget, int pixels) {
+    return pixels >= 2 * (widget->width() + widget->height());
+}
+
+} // namespace
+
 bool showsRingNow(QWidget* control) {
     if (!control || focusedWidget() != control) return false;
     settle(2);
@@ -284,7 +294,7 @@ bool showsRingNow(QWidget* control) {
     const QImage resting = control->grab().toImage();
     control->setFocus(Qt::OtherFocusReason);
     settle(2);
-    return pixelsChangedClearly(focused, resting) >= 2 * (control->width() + control->height());
+    return _isRing(control, pixelsChangedClearly(focused, resting));
 }
 
 bool inView(const QWidget* widget) {
@@ -324,7 +334,7 @@ std::vector<FocusStop> tabCycle(TabWay way, int limit) {
 }
 
 bool showsRing(const FocusStop& stop) {
-    return stop.ringPixels >= 2 * (stop.widget->width() + stop.widget->height());
+    return _isRing(stop.widget, stop.ringPixels);
 }
 
 void expectInViewWithRings(const std::vector<FocusStop>& stops) {

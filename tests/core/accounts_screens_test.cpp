@@ -769,8 +769,9 @@ TEST_F(AccountsKeyboardTest, WithMoreCardsThanTheViewHoldsEveryRoadOntoACardShow
 
 // A click gives the focus to what it clicked, wherever the focus was before: six accounts, the
 // focus on the delete button of the fifth card, the view wheeled to the top, then a click on the
-// first card's copy icon, or on the first card itself. The clicked control has the focus, in view
-// with its ring, and Space acts on it: it never asks to delete the fifth account.
+// first card's copy or QR icon (its dialog closed again), or on the first card itself. The clicked
+// control has the focus, in view with its ring, and Space acts on it: it never asks to delete the
+// fifth account.
 TEST_F(AccountsKeyboardTest, AClickGivesTheFocusToWhatItClickedAndSpaceActsOnThat) {
     for (const char* name : {"Fourth", "Fifth", "Sixth"}) add(name);
     wallet.navigator().pop();
@@ -785,19 +786,32 @@ TEST_F(AccountsKeyboardTest, AClickGivesTheFocusToWhatItClickedAndSpaceActsOnTha
         /// What is clicked, and where.
         std::function<QWidget*()> clicked;
         std::function<QPoint(QWidget*)> at;
+        /// The title of the dialog that the click and Space open on it, if they open one.
+        const char* dialogTitle;
         /// What Space did on it, given how many snack bars were shown before.
         std::function<void(size_t snackBarsBefore)> expectSpaceActedOnIt;
     };
+    // Closes the dialog that a click or Space opened, which must be the one titled `title`.
+    const auto closeDialogTitled = [&](const char* title) {
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (dialog = openDialog()) != nullptr; })) << "no dialog opened";
+        EXPECT_EQ(dialog->windowTitle().toStdString(), title);
+        dialog->reject();
+        ASSERT_TRUE(spinUntil([&] { return openDialog() == nullptr; }));
+        giveActivationBack();
+    };
     const std::vector<Row> rows{
         {"the first card's copy icon", [&] { return findButton(card("First"), "Copy address"); },
-         [](QWidget* w) { return w->rect().center(); },
+         [](QWidget* w) { return w->rect().center(); }, nullptr,
          [&](size_t snackBarsBefore) {
              EXPECT_EQ(QApplication::clipboard()->text().toStdString(), firstAddress);
              EXPECT_EQ(wallet.lastSnackBar(), "Address copied: First");
              EXPECT_GT(wallet.snackBars().size(), snackBarsBefore) << "Space copied nothing";
          }},
+        {"the first card's QR icon", [&] { return findButton(card("First"), "Show address QR code"); },
+         [](QWidget* w) { return w->rect().center(); }, "First", [](size_t) {}},
         {"the first card, away from its controls", [&] { return card("First"); },
-         [](QWidget* w) { return QPoint(w->width() / 2, 5); },
+         [](QWidget* w) { return QPoint(w->width() / 2, 5); }, nullptr,
          [&](size_t) {
              ASSERT_TRUE(spinUntil([&] { return wallet.store.peek("active_account_id") == accounts().accounts().front().id; }));
              EXPECT_EQ(accounts().activeAccount()->name, "First");
@@ -814,6 +828,7 @@ TEST_F(AccountsKeyboardTest, AClickGivesTheFocusToWhatItClickedAndSpaceActsOnTha
 
         QApplication::clipboard()->clear();
         clickInWindow(row.clicked(), row.at(row.clicked()));
+        if (row.dialogTitle) closeDialogTitled(row.dialogTitle);
         // A card is selected by its single tap (after the double-tap time) and drawn anew.
         ASSERT_TRUE(focusSettlesOn(row.clicked)) << describeWidget(focusedWidget());
         settle();
@@ -824,8 +839,12 @@ TEST_F(AccountsKeyboardTest, AClickGivesTheFocusToWhatItClickedAndSpaceActsOnTha
         const auto snackBars = wallet.snackBars().size();
         pressKey(Qt::Key_Space);
         settle();
-        EXPECT_EQ(openDialog(), nullptr) << "Space acted on the control the click did not touch";
-        if (QDialog* dialog = openDialog()) dialog->reject();
+        if (row.dialogTitle) {
+            closeDialogTitled(row.dialogTitle);
+        } else {
+            EXPECT_EQ(openDialog(), nullptr) << "Space acted on the control the click did not touch";
+            if (QDialog* dialog = openDialog()) dialog->reject();
+        }
         ASSERT_TRUE(spinUntil([&] { return row.clicked() && focusedWidget() == row.clicked(); }));
         row.expectSpaceActedOnIt(snackBars);
         EXPECT_EQ(accounts().accounts().size(), 6u);

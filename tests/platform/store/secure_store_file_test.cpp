@@ -133,6 +133,8 @@ TEST_F(SecureStoreFileTest, ReadingWithoutAFileGivesNoneAndMakesOnlyTheFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(file().parent_path()));
     EXPECT_FALSE(std::filesystem::exists(file()));
     EXPECT_EQ(modeOf(file().parent_path()), 0700u);
+    // The folder made above it for the store is private too: others cannot list it.
+    EXPECT_EQ(modeOf(file().parent_path().parent_path()), 0700u);
 }
 
 TEST_F(SecureStoreFileTest, FileIsTheSealedCompactObjectInFirstWriteOrder) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVariant>
 
@@ -14,6 +15,8 @@ namespace {
 constexpr const char* kFocusParkedOn = "zuvoFocusParkedOn";
 /// The property that marks a back arrow.
 constexpr const char* kBackArrow = "zuvoBackArrow";
+/// The name of a parking's _ParkedTab.
+constexpr const char* kParkedTab = "zuvoParkedTab";
 
 /// Where a resting control leaves the focus: the screen it is on, else its window.
 QWidget* _focusParking(QWidget* control) {
@@ -34,6 +37,55 @@ QWidget* _focusHome(QWidget* parking) {
     return nullptr;
 }
 
+/// The control after (or before) `from` in Tab order that Tab (Shift+Tab) would go to from it:
+/// one that takes the focus by Tab, enabled and shown in `from`'s window; none when there is none.
+QWidget* _tabStopBeside(QWidget* from, bool forwards) {
+    QWidget* window = from->window();
+    for (QWidget* w = forwards ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = forwards ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        // A widget with a proxy is passed: its proxy is in the chain too, and is the stop.
+        if (w->window() != window || w->focusProxy() || w == window) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window)) return w;
+    }
+    return nullptr;
+}
+
+/// While the focus is parked for a resting control, Tab and Shift+Tab go on from that control's
+/// place in Tab order, as they would from the control itself: the parking sits elsewhere in the
+/// order (a screen at its start, before its back arrow).
+class _ParkedTab final : public QObject {
+public:
+    explicit _ParkedTab(QWidget* parking) : QObject(parking) {
+        setObjectName(kParkedTab);
+        parking->installEventFilter(this);
+    }
+
+    static _ParkedTab* find(const QWidget* parking) {
+        return static_cast<_ParkedTab*>(parking->findChild<QObject*>(kParkedTab, Qt::FindDirectChildrenOnly));
+    }
+
+    static _ParkedTab* of(QWidget* parking) {
+        _ParkedTab* found = find(parking);
+        return found ? found : new _ParkedTab(parking);
+    }
+
+    QPointer<QWidget> control;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !control) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        const bool backwards = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if (!backwards && key->key() != Qt::Key_Tab) return false;
+        if (static_cast<QWidget*>(watched)->window()->focusWidget() != watched) return false;
+        QWidget* beside = _tabStopBeside(control, !backwards);
+        if (!beside) return false;
+        beside->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+};
+
 } // namespace
 
 void setEnabledKeepingFocus(QWidget* control, bool enabled) {
@@ -47,6 +99,7 @@ void setEnabledKeepingFocus(QWidget* control, bool enabled) {
             QWidget* parking = _focusParking(control);
             parking->setFocus(Qt::OtherFocusReason);
             control->setProperty(kFocusParkedOn, QVariant::fromValue(static_cast<QObject*>(parking)));
+            _ParkedTab::of(parking)->control = control;
         }
         control->setEnabled(false);
         return;
@@ -56,6 +109,9 @@ void setEnabledKeepingFocus(QWidget* control, bool enabled) {
     const QVariant parked = control->property(kFocusParkedOn);
     if (!parked.isValid()) return;
     control->setProperty(kFocusParkedOn, QVariant());
+    if (QWidget* parking = _focusParking(control); parked.value<QObject*>() == parking) {
+        if (_ParkedTab* tab = _ParkedTab::find(parking); tab && tab->control == control) tab->control = nullptr;
+    }
     const QWidget* focused = control->window()->focusWidget();
     if (focused && focused != parked.value<QObject*>()) return;
     if (isInSight(control)) {

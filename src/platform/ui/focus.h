@@ -12,10 +12,11 @@ namespace zuvo::platform::ui {
 /// keyboard focus to another control. Qt hands the focus of a widget it disables to the next one
 /// in the chain, where a second key press would start that control's action; instead, a control
 /// that holds its window's focus (also while a dialog is in front) parks it on the screen it is
-/// on, which takes no keys of its own, for as long as the action runs on the page shown. When the
-/// control is enabled again it takes the focus back, unless something else took it meanwhile (a
-/// new screen's field, a dialog's, the tab the person chose: see TabBar); when it is out of sight
-/// by then (see isInSight: the person chose another page, or scrolled it away), the focus goes to
+/// on, which takes no keys of its own, for as long as the action runs on the page shown; Tab and
+/// Shift+Tab go on from the control's own place in Tab order meanwhile. When the control is
+/// enabled again it takes the focus back, unless something else took it meanwhile (a new
+/// screen's field, a dialog's, the tab the person chose: see TabBar); when it is out of sight by
+/// then (see isInSight: the person chose another page, or scrolled it away), the focus goes to
 /// the screen's first control in sight instead (the current tab where the screen has tabs), never
 /// to its back arrow, so that it is never left parked where no ring shows.
 void setEnabledKeepingFocus(QWidget* control, bool enabled);

@@ -526,6 +526,50 @@ TEST(KeepingFocusTest, WithADialogInFrontTheWindowsOwnFocusRestsAndComesBack) {
     }
 }
 
+// While a button rests, Tab and Shift+Tab go on from its place as they would from the button:
+// Tab to the next control that takes the focus (past a disabled one), Shift+Tab to the field
+// before it; never to the back arrow at the start of the screen, where the parking sits.
+TEST(KeepingFocusTest, TabAndShiftTabGoOnFromTheRestingButtonsPlace) {
+    applyTheme(*qApp);
+    zuvo::testing::TestWindow window;
+    auto* screen = new Screen;
+    auto* layout = new QVBoxLayout(screen);
+    auto* bar = new AppBar("Send", screen, AppBar::Back::always);
+    layout->addWidget(bar);
+    auto* amount = new TextField("Amount", screen);
+    auto* button = new FilledButton("Estimate Fee", screen);
+    auto* resting = new FilledButton("Other", screen);
+    resting->setEnabled(false);
+    auto* send = new FilledButton("Send", screen);
+    for (QWidget* w : std::initializer_list<QWidget*>{amount, button, resting, send}) layout->addWidget(w);
+    window.navigator().push(screen);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* expected;
+    };
+    for (const Case& c : {Case{Qt::Key_Tab, Qt::NoModifier, send}, Case{Qt::Key_Backtab, Qt::ShiftModifier, amount->focusProxy()}}) {
+        SCOPED_TRACE(c.modifiers ? "Shift+Tab" : "Tab");
+        button->setFocus(Qt::TabFocusReason);
+        settle();
+        setEnabledKeepingFocus(button, false);
+        ASSERT_EQ(QApplication::focusWidget(), screen);
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.expected) << zuvo::testing::describeWidget(QApplication::focusWidget());
+        EXPECT_NE(QApplication::focusWidget(), bar->backButton());
+        setEnabledKeepingFocus(button, true);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), c.expected) << "the button took back the focus the person moved";
+    }
+    // Once the button is back, the screen's own Tab order is Qt's again.
+    screen->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(screen, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), bar->backButton()) << zuvo::testing::describeWidget(QApplication::focusWidget());
+}
+
 // Enter presses a focused button as Space does, whatever its kind. In a dialog Enter is the
 // dialog's (its default button, or the focused one that stands in for it): the core's tests of
 // the PIN prompt press it there.

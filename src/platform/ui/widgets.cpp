@@ -395,6 +395,21 @@ std::pair<int, int> _rowsOf(const QScrollArea* area, const QWidget* widget) {
     return {top, top + widget->height()};
 }
 
+/// The control that `focused` is as a person sees it: a field with its caption above the edit, a
+/// switch with its row (the widgets whose focus goes to `focused`), inside `within`.
+const QWidget* _wholeControl(const QWidget* focused, const QWidget* within) {
+    const QWidget* whole = focused;
+    for (const QWidget* w = focused->parentWidget(); w && w != within && w->focusProxy() == whole; w = w->parentWidget()) {
+        whole = w;
+    }
+    return whole;
+}
+
+/// The room a card keeps above its first control.
+int _topInset(const QWidget* card) {
+    return card->layout() ? card->layout()->contentsMargins().top() : 0;
+}
+
 } // namespace
 
 ScrollColumn::ScrollColumn(QWidget* parent, Surface surface)
@@ -474,13 +489,16 @@ void ScrollColumn::_showFocused(const QWidget* focused, bool clicked) {
             break;
         }
     }
+    const QWidget* control = _wholeControl(focused, card ? card : _content);
     if (!card) {
-        _scrollToShow(focused, focused, clicked);
+        _scrollToShow(control, control, clicked);
     } else if (card->height() + 2 * kViewMargin <= _room()) {
         _scrollToShow(card, card, clicked);
     } else {
-        // What the control shows under itself (a phrase under its button) comes with it.
-        _scrollToShow(focused, card, clicked);
+        // What the control shows under itself (a phrase under its button) comes with it; above
+        // the card's first control, so does the card's top.
+        const bool first = !clicked && _rowsOf(_area, control).first - _rowsOf(_area, card).first <= _topInset(card);
+        _scrollToShow(first ? card : control, card, clicked);
     }
 }
 

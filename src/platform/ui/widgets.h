@@ -206,11 +206,11 @@ public:
 ///
 /// The keyboard focus is always in view here: whatever brings it to a control of the column (Tab
 /// or Shift+Tab from anywhere, a click, a redraw, a route popped, a dialog that hands it on), the
-/// column scrolls as little as needed to show that control whole, clear of the covered foot; a
-/// control on a card brings the whole card into view where the card fits, and as much of the card
-/// under it as fits where it does not. When the focus only comes back to the control that had it
-/// (the window active again, a drop-down's list or a dialog closed), the view stays where the
-/// person put it.
+/// column scrolls as little as needed to show that control whole (a field with its caption),
+/// clear of the covered foot; a control on a card brings the whole card into view where the card
+/// fits, and as much of the card under it as fits where it does not (from the card's top for its
+/// first control). When the focus only comes back to the control that had it (the window active
+/// again, a drop-down's list or a dialog closed), the view stays where the person put it.
 class ScrollColumn : public QWidget {
     Q_OBJECT
 public:
@@ -242,10 +242,10 @@ private:
     bool _isShownControl(const QWidget* focused) const;
     /// The view's height above the covered foot.
     int _room() const;
-    /// Brings `focused` into view: with its card where the card fits, else from the control down
-    /// as much of its card as fits (what it shows under itself comes with it). For a click,
-    /// nothing moves under a control too tall for the view: the part clicked is where the person
-    /// looks.
+    /// Brings `focused` into view, with its caption: with its card where the card fits, else from
+    /// the control down as much of its card as fits (what it shows under itself comes with it;
+    /// from the card's top for the card's first control). For a click, nothing moves under a
+    /// control too tall for the view: the part clicked is where the person looks.
     void _showFocused(const QWidget* focused, bool clicked);
     void _scrollToShow(const QWidget* from, const QWidget* to, bool clicked);
     /// Lays out now what the column was just given, so that places and the scroll range are those

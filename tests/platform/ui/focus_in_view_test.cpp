@@ -235,6 +235,57 @@ TEST_F(FocusInViewTest, APopGivesTheFocusBackToItsControlInView) {
     }
 }
 
+// A card taller than the view, of fields under their captions (a low window): each field the
+// focus reaches comes into view with its caption, which tells the fields apart; the first one
+// brings the card's top with it.
+TEST(TallCardTest, AFieldComesIntoViewWithItsCaptionAndTheFirstWithTheCardsTop) {
+    applyTheme(*qApp);
+    zuvo::testing::TestWindow window;
+    auto* screen = new Screen;
+    auto* column = new ScrollColumn(screen);
+    (new QVBoxLayout(screen))->addWidget(column);
+    auto* card = new Card(column->content());
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(16, 16, 16, 16);
+    rows->setSpacing(12);
+    auto* choice = new DropDown("Approved NFT action", card);
+    choice->setEntries({"setPrice", "createSwap"}, QString("createSwap"));
+    rows->addWidget(choice);
+    std::vector<QWidget*> fields{choice};
+    for (const char* caption : {"Collection / send collection", "Item / send item", "Desired / receive collection",
+                                "Desired / receive item", "Price", "Deadline"}) {
+        fields.push_back(new TextField(caption, card));
+        rows->addWidget(fields.back());
+    }
+    column->column()->addWidget(card);
+    window.navigator().push(screen);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    ASSERT_FALSE(inView(card)) << "the card fits the view: nothing is tested";
+    QScrollBar* bar = column->findChild<QScrollArea*>()->verticalScrollBar();
+
+    for (const bool down : {true, false}) {
+        SCOPED_TRACE(down ? "Tab down the card" : "Shift+Tab up the card");
+        const size_t start = down ? 0 : fields.size() - 1;
+        fields[start]->setFocus(Qt::TabFocusReason);
+        settle();
+        for (size_t step = 0; step < fields.size(); ++step) {
+            const size_t at = down ? step : fields.size() - 1 - step;
+            SCOPED_TRACE(describeWidget(fields[at]));
+            ASSERT_EQ(QApplication::focusWidget(), fields[at]->focusProxy()) << describeWidget(QApplication::focusWidget());
+            EXPECT_TRUE(inView(fields[at])) << "the field came into view without its caption";
+            if (at == 0) {
+                EXPECT_EQ(bar->value(), bar->minimum()) << "the first field left the card's top above the view";
+            }
+            if (step + 1 < fields.size()) {
+                zuvo::testing::pressKey(Qt::Key_Tab, down ? Qt::NoModifier : Qt::ShiftModifier);
+                settle();
+            }
+        }
+    }
+}
+
 // The person put the view somewhere with the wheel (or put a control half in view and clicked
 // it): when the focus only comes back to the control that had it (this window active again after
 // another, a dialog closed, a drop-down's list closed), the view stays where they put it. The

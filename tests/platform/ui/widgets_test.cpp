@@ -398,6 +398,41 @@ TEST(FocusTest, EveryControlThatTakesTheFocusShowsItClearly) {
     zuvo::testing::saveScreenshot(&window, "ui_focus_on_a_filled_button");
 }
 
+// A click on a switch's row, its text or the switch itself, toggles the switch and gives it the
+// focus from wherever it was: Space then toggles it back and types nothing into the field that
+// had the focus.
+TEST(SwitchTileTest, AClickOnTheRowTogglesTheSwitchAndGivesItTheFocus) {
+    applyTheme(*qApp);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new TextField("Account Name", &window);
+    auto* tile = new SwitchTile("Import existing mnemonic", "On: use an existing seed phrase", &window);
+    column->addWidget(field);
+    column->addWidget(tile);
+    window.resize(420, 240);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    struct Row {
+        const char* what;
+        QWidget* clicked;
+        QPoint at;
+    };
+    for (const Row& row : {Row{"the row's text", tile, QPoint(24, tile->height() / 2)},
+                           Row{"the switch", tile->toggle(), tile->toggle()->rect().center()}}) {
+        SCOPED_TRACE(row.what);
+        const bool before = tile->isChecked();
+        field->edit()->setFocus(Qt::TabFocusReason);
+        settle();
+        zuvo::testing::clickInWindow(row.clicked, row.at);
+        settle();
+        EXPECT_NE(tile->isChecked(), before) << "the click did not toggle the switch";
+        ASSERT_EQ(QApplication::focusWidget(), tile->toggle()) << zuvo::testing::describeWidget(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(tile->isChecked(), before) << "Space did not toggle the clicked switch back";
+        EXPECT_EQ(field->text(), "") << "Space went into the field the click left";
+    }
+}
+
 } // namespace
 } // namespace zuvo::platform::ui
 

@@ -502,11 +502,22 @@ void ScrollColumn::_showFocused(const QWidget* focused, bool clicked) {
     }
 }
 
+void ScrollColumn::bringPartIntoView(const QWidget* widget, const QRect& part) {
+    if (!widget || !isVisible() || !_content->isAncestorOf(widget)) return;
+    _layOutNow();
+    const int top = widget->mapTo(_area->widget(), part.topLeft()).y();
+    _scrollToRows(top, top + part.height(), top + part.height(), false);
+}
+
 void ScrollColumn::_scrollToShow(const QWidget* from, const QWidget* to, bool clicked) {
-    QScrollBar* bar = _area->verticalScrollBar();
     const auto [fromTop, fromFoot] = _rowsOf(_area, from);
+    _scrollToRows(fromTop, fromFoot, _rowsOf(_area, to).second, clicked);
+}
+
+void ScrollColumn::_scrollToRows(int fromTop, int fromFoot, int toFoot, bool clicked) {
+    QScrollBar* bar = _area->verticalScrollBar();
     const int top = fromTop - kViewMargin;
-    int foot = _rowsOf(_area, to).second + kViewMargin;
+    int foot = toFoot + kViewMargin;
     const int room = _room();
     if (foot - top > room) {
         // A control clicked that is itself taller than the view stays where it was clicked.
@@ -697,6 +708,22 @@ void SelectableText::paintEvent(QPaintEvent* event) {
     p.setPen(QPen(currentScheme().primary, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 6, 6);
+}
+
+void SelectableText::keyPressEvent(QKeyEvent* event) {
+    const QTextCursor before = textCursor();
+    QTextEdit::keyPressEvent(event);
+    // The text is as tall as it reads, so its own view never scrolls: where it is taller than the
+    // column's view, the column follows a cursor moved by a key (not by Ctrl+A, which keeps the
+    // view where it is, as a text view does).
+    const QTextCursor after = textCursor();
+    if (after.position() == before.position() || event->matches(QKeySequence::SelectAll)) return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* column = qobject_cast<ScrollColumn*>(w)) {
+            column->bringPartIntoView(this, QRect(viewport()->mapTo(this, cursorRect().topLeft()), cursorRect().size()));
+            return;
+        }
+    }
 }
 
 void SelectableText::focusInEvent(QFocusEvent* event) {

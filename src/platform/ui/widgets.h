@@ -227,6 +227,9 @@ public:
     /// does it when it is next shown: a result that came while the person was on another tab is
     /// in view, under the button that asked for it, when they come back.
     void bringIntoView(const QWidget* from, const QWidget* to = nullptr);
+    /// Scrolls as little as needed to show `part` of `widget` (in its own coordinates, a line of
+    /// text under the cursor), when the column is shown.
+    void bringPartIntoView(const QWidget* widget, const QRect& part);
 
     /// The height at the view's foot that a floating control covers (the page leaves as much
     /// room under its last control): what is brought into view stays above it, and so does the
@@ -248,6 +251,8 @@ private:
     /// control too tall for the view: the part clicked is where the person looks.
     void _showFocused(const QWidget* focused, bool clicked);
     void _scrollToShow(const QWidget* from, const QWidget* to, bool clicked);
+    /// The same, for the rows of `from` (its top and foot) and the foot of `to`.
+    void _scrollToRows(int fromTop, int fromFoot, int toFoot, bool clicked);
     /// Lays out now what the column was just given, so that places and the scroll range are those
     /// the person will see: the layout requests posted in the column's window (nowhere else),
     /// which may post more (a card's, then the column's, then the area's).
@@ -297,6 +302,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;

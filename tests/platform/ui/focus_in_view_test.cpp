@@ -286,6 +286,61 @@ TEST(TallCardTest, AFieldComesIntoViewWithItsCaptionAndTheFirstWithTheCardsTop) 
     }
 }
 
+// A result taller than the view, read with the keyboard: the column follows the cursor that a key
+// moves (Down, Shift+Down, Ctrl+End, Ctrl+Home), so that every line can be read and selected;
+// Ctrl+A selects everything and leaves the view where it is.
+TEST(TallTextTest, TheColumnFollowsTheCursorThatAKeyMovesInTextTallerThanTheView) {
+    applyTheme(*qApp);
+    zuvo::testing::TestWindow window;
+    auto* screen = new Screen;
+    auto* column = new ScrollColumn(screen);
+    (new QVBoxLayout(screen))->addWidget(column);
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) lines << QString("line %1 of the finalized NFT record").arg(i);
+    auto* text = new SelectableText(lines.join('\n'), column->content());
+    text->makeTabStop();
+    column->column()->addWidget(text);
+    window.navigator().push(screen);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    auto* area = column->findChild<QScrollArea*>();
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_FALSE(inView(text)) << "the text fits the view: nothing is tested";
+    const auto cursorInView = [&] {
+        const QRect cursor = text->cursorRect();
+        const QRect shown(text->viewport()->mapTo(area->viewport(), cursor.topLeft()), cursor.size());
+        return area->viewport()->rect().contains(shown);
+    };
+    text->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_TRUE(cursorInView());
+
+    struct Step {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int times;
+    };
+    for (const Step& step : {Step{"Down, line by line", Qt::Key_Down, Qt::NoModifier, 30},
+                             Step{"Shift+Down, selecting", Qt::Key_Down, Qt::ShiftModifier, 20},
+                             Step{"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1},
+                             Step{"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1}}) {
+        SCOPED_TRACE(step.what);
+        for (int i = 0; i < step.times; ++i) {
+            QTest::keyClick(text, step.key, step.modifiers);
+            ASSERT_TRUE(cursorInView()) << "after " << i + 1 << " presses the cursor is out of view";
+        }
+    }
+    EXPECT_EQ(bar->value(), bar->minimum());
+    // Ctrl+A takes the cursor to the end of the text, but the view stays.
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(text->textCursor().selectedText().size(), text->toPlainText().size()) << "Ctrl+A selected not all";
+    EXPECT_EQ(bar->value(), bar->maximum() / 2) << "Ctrl+A moved the view";
+}
+
 // The person put the view somewhere with the wheel (or put a control half in view and clicked
 // it): when the focus only comes back to the control that had it (this window active again after
 // another, a dialog closed, a drop-down's list closed), the view stays where they put it. The

@@ -516,7 +516,8 @@ void ScrollColumn::_scrollToShow(const QWidget* from, const QWidget* to, bool cl
 
 void ScrollColumn::_scrollToRows(int fromTop, int fromFoot, int toFoot, bool clicked) {
     QScrollBar* bar = _area->verticalScrollBar();
-    const int top = fromTop - kViewMargin;
+    // Where only the column's own margin lies above, the view goes to its top.
+    const int top = fromTop < 2 * kViewMargin ? 0 : fromTop - kViewMargin;
     int foot = toFoot + kViewMargin;
     const int room = _room();
     if (foot - top > room) {

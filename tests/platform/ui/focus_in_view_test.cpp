@@ -257,6 +257,8 @@ TEST(TallCardTest, AFieldComesIntoViewWithItsCaptionAndTheFirstWithTheCardsTop) 
         fields.push_back(new TextField(caption, card));
         rows->addWidget(fields.back());
     }
+    // The room a page leaves above its first card.
+    column->column()->addSpacing(16);
     column->column()->addWidget(card);
     window.navigator().push(screen);
     window.resize(400, 300);

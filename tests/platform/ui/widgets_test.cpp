@@ -562,8 +562,8 @@ TEST(KeepingFocusTest, WithADialogInFrontTheWindowsOwnFocusRestsAndComesBack) {
 }
 
 // While a button rests, Tab and Shift+Tab go on from its place as they would from the button:
-// Tab to the next control that takes the focus (past a disabled one), Shift+Tab to the field
-// before it; never to the back arrow at the start of the screen, where the parking sits.
+// Tab to the next control that takes the focus (past a hidden and a disabled one), Shift+Tab to
+// the field before it; never to the back arrow at the start of the screen, where the parking sits.
 TEST(KeepingFocusTest, TabAndShiftTabGoOnFromTheRestingButtonsPlace) {
     applyTheme(*qApp);
     zuvo::testing::TestWindow window;
@@ -573,10 +573,12 @@ TEST(KeepingFocusTest, TabAndShiftTabGoOnFromTheRestingButtonsPlace) {
     layout->addWidget(bar);
     auto* amount = new TextField("Amount", screen);
     auto* button = new FilledButton("Estimate Fee", screen);
+    auto* hidden = new FilledButton("Recheck", screen);
     auto* resting = new FilledButton("Other", screen);
     resting->setEnabled(false);
     auto* send = new FilledButton("Send", screen);
-    for (QWidget* w : std::initializer_list<QWidget*>{amount, button, resting, send}) layout->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{amount, button, hidden, resting, send}) layout->addWidget(w);
+    hidden->hide();
     window.navigator().push(screen);
     window.show();
     ASSERT_TRUE(activate(&window));

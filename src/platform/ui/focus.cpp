@@ -27,25 +27,28 @@ QWidget* _focusParking(QWidget* control) {
     return window;
 }
 
+/// Whether Tab stops at `w` itself: it takes the focus by Tab and hands it to no proxy (the proxy
+/// is in the chain too, and is the stop).
+bool _isTabStop(const QWidget* w) {
+    return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
 /// Where a parked focus goes when its control is out of sight: the first control on `parking`
 /// in Tab order that a person sees, other than a back arrow; none when there is no such control.
 QWidget* _focusHome(QWidget* parking) {
     for (QWidget* w = parking->nextInFocusChain(); w && w != parking; w = w->nextInFocusChain()) {
-        if (!parking->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
-        if (!isBackArrow(w) && isInSight(w)) return w;
+        if (parking->isAncestorOf(w) && _isTabStop(w) && !isBackArrow(w) && isInSight(w)) return w;
     }
     return nullptr;
 }
 
 /// The control after (or before) `from` in Tab order that Tab (Shift+Tab) would go to from it:
-/// one that takes the focus by Tab, enabled and shown in `from`'s window; none when there is none.
+/// a stop of Tab, enabled and shown in `from`'s window; none when there is none.
 QWidget* _tabStopBeside(QWidget* from, bool forwards) {
     QWidget* window = from->window();
     for (QWidget* w = forwards ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
          w = forwards ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        // A widget with a proxy is passed: its proxy is in the chain too, and is the stop.
-        if (w->window() != window || w->focusProxy() || w == window) continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window)) return w;
+        if (w != window && w->window() == window && _isTabStop(w) && w->isEnabled() && w->isVisibleTo(window)) return w;
     }
     return nullptr;
 }

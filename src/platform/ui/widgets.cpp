@@ -712,16 +712,16 @@ void SelectableText::paintEvent(QPaintEvent* event) {
 }
 
 void SelectableText::keyPressEvent(QKeyEvent* event) {
-    const QTextCursor before = textCursor();
+    const int before = textCursor().position();
     QTextEdit::keyPressEvent(event);
     // The text is as tall as it reads, so its own view never scrolls: where it is taller than the
     // column's view, the column follows a cursor moved by a key (not by Ctrl+A, which keeps the
     // view where it is, as a text view does).
-    const QTextCursor after = textCursor();
-    if (after.position() == before.position() || event->matches(QKeySequence::SelectAll)) return;
+    if (textCursor().position() == before || event->matches(QKeySequence::SelectAll)) return;
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* column = qobject_cast<ScrollColumn*>(w)) {
-            column->bringPartIntoView(this, QRect(viewport()->mapTo(this, cursorRect().topLeft()), cursorRect().size()));
+            const QRect cursor = cursorRect();
+            column->bringPartIntoView(this, QRect(viewport()->mapTo(this, cursor.topLeft()), cursor.size()));
             return;
         }
     }

@@ -1,6 +1,5 @@
 #include "platform/ui/tab_bar.h"
 
-#include "platform/ui/focus.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/widgets.h"
 
@@ -109,10 +108,9 @@ void TabBar::setCurrentIndex(int index) {
     if (index == _current) return;
     _current = index;
     _updateStops();
-    // Looked at before the page changes: parked while an action runs on the page being left, or
-    // on another tab of the row.
+    // Looked at before the page changes: on another tab of the row, which a click or a key gave it.
     const QWidget* focused = window()->focusWidget();
-    const bool follows = isVisible() && (isFocusParkedAround(this) || (focused && isAncestorOf(focused)));
+    const bool follows = isVisible() && focused && isAncestorOf(focused);
     emit currentChanged(index);
     if (follows) tab(index)->setFocus(Qt::OtherFocusReason);
 }

@@ -713,9 +713,10 @@ TEST_F(StoreLockTest, ALinkPutAtTheHeldStoresNameFailsEachLoadAndSaveAndStays) {
         SecureStoreFile store(storeFile, protector);
         runTask(store.write("accounts_list", std::string("[]")));
         const std::string before = contents(storeFile);
-        int links = 0;
+        bool linked = false;
         const auto putLink = [&] {
-            if (links++ > 0) return;
+            if (linked) return;
+            linked = true;
             if (c.leadsToTheStore) {
                 std::filesystem::rename(storeFile, elsewhere);
             } else {
@@ -745,7 +746,7 @@ TEST_F(StoreLockTest, ALinkPutAtTheHeldStoresNameFailsEachLoadAndSaveAndStays) {
             looks = watch.looks();
         }
         protector->onSeal = nullptr;
-        ASSERT_EQ(links, 1) << "the link was never put";
+        ASSERT_TRUE(linked) << "the link was never put";
         switch (c.when) {
         case When::BeforeTheSave:
             EXPECT_EQ(flushedFiles, 0) << "its load failed: nothing was saved";

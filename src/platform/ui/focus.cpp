@@ -109,17 +109,16 @@ void setEnabledKeepingFocus(QWidget* control, bool enabled) {
     }
     if (!disabled) return;
     control->setEnabled(true);
-    const QVariant parked = control->property(kFocusParkedOn);
-    if (!parked.isValid()) return;
+    // The parking is the screen (or window) around the control, so it outlives the control.
+    auto* parking = qobject_cast<QWidget*>(control->property(kFocusParkedOn).value<QObject*>());
+    if (!parking) return;
     control->setProperty(kFocusParkedOn, QVariant());
-    if (QWidget* parking = _focusParking(control); parked.value<QObject*>() == parking) {
-        if (_ParkedTab* tab = _ParkedTab::find(parking); tab && tab->control == control) tab->control = nullptr;
-    }
+    if (_ParkedTab* tab = _ParkedTab::find(parking); tab && tab->control == control) tab->control = nullptr;
     const QWidget* focused = control->window()->focusWidget();
-    if (focused && focused != parked.value<QObject*>()) return;
+    if (focused && focused != parking) return;
     if (isInSight(control)) {
         control->setFocus(Qt::OtherFocusReason);
-    } else if (QWidget* home = _focusHome(_focusParking(control))) {
+    } else if (QWidget* home = _focusHome(parking)) {
         home->setFocus(Qt::OtherFocusReason);
     }
 }
